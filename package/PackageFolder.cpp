@@ -10,6 +10,7 @@ std::string WorkingFolderFor(const std::string&) { throw std::runtime_error("not
 UnpackedPackage UnpackPackage(const std::string&, TProject&, UnpackVariant) {
   throw std::runtime_error("not available yet");
 }
+bool LoadProjectFrom(const std::string& path, TProject& project) { return project.Load(path); }
 void RemovePackageFiles(const UnpackedPackage&) {}
 
 }  // namespace lumora

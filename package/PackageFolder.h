@@ -36,6 +36,11 @@ std::string WorkingFolderFor(const std::string& exePath);
 UnpackedPackage UnpackPackage(const std::string& exePath, TProject& project,
                               UnpackVariant variant = UnpackVariant::Window);
 
+// Loads a project from a package (its project entry, read through a private
+// temporary copy that is removed again) or from a bare project file. Returns the
+// project's load result; never throws.
+bool LoadProjectFrom(const std::string& path, TProject& project);
+
 // Deletes every file of PackageFiles, then the working folder. Throws when the
 // folder cannot be removed (for example, when files not listed are left in it).
 void RemovePackageFiles(const UnpackedPackage& package);
