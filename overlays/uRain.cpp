@@ -1,0 +1,85 @@
+// TRain: drops that fall along the weather angle and come back in at the top;
+// each drawn as a fainter tail and a brighter head, two anti-aliased lines.
+#include "overlays/uRain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "overlays/Weather.h"
+#include "platform/Draw.h"
+
+namespace lumora {
+namespace {
+
+// cos of an angle in degrees, in floating point.
+double CosDegrees(int32_t degrees) { return std::cos(degrees * std::numbers::pi / 180); }
+
+// A line end computed in doubles, rounded half to even and held far outside any
+// bitmap so that an absurd Length cannot overflow.
+int64_t LineCoord(double v) {
+  constexpr double kLimit = double(int64_t(1) << 40);
+  if (!(v > -kLimit)) return -(int64_t(1) << 40);
+  if (v > kLimit) return int64_t(1) << 40;
+  return Round(v);
+}
+
+}  // namespace
+
+void TRain::SetCount(int32_t n) { count_ = weather::ClampCount(n); }
+
+void TRain::Scatter() {
+  const int32_t w = Target ? Target->Width() : 0, h = Target ? Target->Height() : 0;
+  Drops.assign(static_cast<size_t>(count_), Drop{});
+  for (Drop& d : Drops) {
+    d.X = random_.Random(w);
+    d.Y = random_.Random(h);
+    d.Size = random_.Random(3) + 2;
+    d.LengthFactor = random_.Random(4) + 1;
+  }
+}
+
+void TRain::Advance() {
+  if (!Target) return;
+  const int32_t w = Target->Width(), h = Target->Height();
+  const double v = weather::FallPerUnit(Elapsed, 50, SpeedStep, FrameSpeed);
+  const double slant = CosDegrees(Angle);
+  for (Drop& d : Drops) {
+    const double y0 = d.Y;
+    d.Y = d.Y + d.Size * v * 3;
+    d.X = d.X + slant * (d.Y - y0);
+    if (d.X < -20) d.X = random_.Random(100) + w;
+    if (d.X > w + 20) d.X = -random_.Random(100);  // sees the value just set above
+    d.Size = std::clamp(d.Size, 2, 4);
+    if (d.Y > h) d.Y = -random_.Random(100);
+  }
+  DrawDrops();
+}
+
+void TRain::DrawDrops() {
+  if (!Target) return;
+  const double slant = CosDegrees(Angle);
+  const double length = Length / 10.0;
+  // Grey level and the alphas of tail and head for sizes 2, 3 and 4.
+  uint32_t grey[3], tailAlpha[3], headAlpha[3];
+  for (int32_t s = 2; s <= 4; ++s) {
+    const uint32_t g = 200 + 55 / (5 - s);
+    grey[s - 2] = g << 16 | g << 8 | g;
+    tailAlpha[s - 2] = weather::Alpha(150 - 20 * (5 - s), Opacity);
+    headAlpha[s - 2] = weather::Alpha(255 - 20 * (5 - s), Opacity);
+  }
+  for (const Drop& d : Drops) {
+    const int64_t x = weather::PixelCoord(d.X), y = weather::PixelCoord(d.Y);
+    const int32_t s = std::clamp(d.Size, 2, 4);  // only these sizes have a grey level
+    const int64_t k = d.LengthFactor;
+    const int64_t y2 = LineCoord(static_cast<double>(s * k) * length + y);
+    const int64_t x2 = LineCoord(slant * static_cast<double>(y2 - y) + x);
+    // The joint at three quarters; 6 x the difference is an integer product.
+    const int64_t xm = LineCoord(x + static_cast<double>(6 * (x2 - x)) / 8);
+    const int64_t ym = LineCoord(y + static_cast<double>(6 * (y2 - y)) / 8);
+    DrawLineAA(*Target, x, y, xm, ym, grey[s - 2], tailAlpha[s - 2]);
+    DrawLineAA(*Target, xm, ym, x2, y2, grey[s - 2], headAlpha[s - 2]);
+  }
+}
+
+}  // namespace lumora

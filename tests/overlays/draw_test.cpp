@@ -1,0 +1,164 @@
+// The blend and the anti-aliased line that rain and the clock draw with.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/Draw.h"
+
+namespace lumora {
+namespace {
+
+constexpr uint32_t kBlack = 0xFF000000;  // opaque black: the fourth byte must survive
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+using Pixels = std::set<std::pair<int, int>>;
+
+// The pixels of bmp that are no longer `background`.
+Pixels Changed(const Bitmap32& bmp, uint32_t background) {
+  Pixels out;
+  for (int y = 0; y < bmp.Height(); ++y)
+    for (int x = 0; x < bmp.Width(); ++x)
+      if (bmp.At(x, y) != background) out.insert({x, y});
+  return out;
+}
+
+TEST(BlendColour, RoundsEachChannelAndKeepsTheFourthByte) {
+  struct Case {
+    uint32_t dst, rgb, alpha, want;
+  };
+  const Case cases[] = {
+      {0x12345678, 0xABCDEF, 0, 0x12345678},    // alpha 0: unchanged
+      {0x12345678, 0xABCDEF, 255, 0x12ABCDEF},  // alpha 255: the colour, fourth byte kept
+      {0x00000000, 0xFFFFFF, 128, 0x00808080},  // 255 x 128 / 255 = 128
+      {0x00FFFFFF, 0x000000, 128, 0x007F7F7F},  // 255 x 127 / 255 = 127
+      {0x00000000, 0xFFFFFF, 1, 0x00010101},
+      // red 200 x 200 + 10 x 55 = 40550, / 255 = 159.02 -> 159;
+      // green 0 x 200 + 250 x 55 = 13750, / 255 = 53.92 -> 54; blue 0
+      {0x770AFA00, 0xC80000, 200, 0x779F3600},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BlendColour(c.dst, c.rgb, c.alpha), c.want) << std::hex << c.dst << " " << c.rgb;
+}
+
+// Axis-parallel and 45 degree lines: plain one-pixel lines with exactly the line
+// alpha, start drawn, end left out, in every direction.
+TEST(DrawLineAA, AxisAndDiagonalLinesArePlainAndLeaveOutTheEnd) {
+  struct Case {
+    int x0, y0, x1, y1;
+    Pixels want;
+  };
+  const Case cases[] = {
+      {2, 3, 6, 3, {{2, 3}, {3, 3}, {4, 3}, {5, 3}}},
+      {6, 3, 2, 3, {{6, 3}, {5, 3}, {4, 3}, {3, 3}}},
+      {4, 1, 4, 4, {{4, 1}, {4, 2}, {4, 3}}},
+      {4, 4, 4, 1, {{4, 4}, {4, 3}, {4, 2}}},
+      {1, 1, 4, 4, {{1, 1}, {2, 2}, {3, 3}}},
+      {4, 4, 1, 1, {{4, 4}, {3, 3}, {2, 2}}},
+      {5, 1, 2, 4, {{5, 1}, {4, 2}, {3, 3}}},
+      {2, 4, 5, 1, {{2, 4}, {3, 3}, {4, 2}}},
+      {3, 3, 4, 3, {{3, 3}}},  // one step: only the start
+  };
+  for (uint32_t alpha : {255u, 100u}) {
+    for (const Case& c : cases) {
+      Bitmap32 bmp(8, 8);
+      bmp.Clear(kBlack);
+      DrawLineAA(bmp, c.x0, c.y0, c.x1, c.y1, kWhite, alpha);
+      EXPECT_EQ(Changed(bmp, kBlack), c.want) << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1;
+      for (const auto& [x, y] : c.want) EXPECT_EQ(bmp.At(x, y), BlendColour(kBlack, kWhite, alpha));
+    }
+  }
+}
+
+TEST(DrawLineAA, NothingForZeroLengthOrZeroAlpha) {
+  Bitmap32 bmp(6, 6);
+  bmp.Clear(kBlack);
+  DrawLineAA(bmp, 2, 2, 2, 2, kWhite, 255);
+  DrawLineAA(bmp, 0, 0, 5, 3, kWhite, 0);
+  DrawLineAA(bmp, 0, 0, 5, 3, kWhite, 256);  // only the low 8 bits count: 0
+  EXPECT_TRUE(Changed(bmp, kBlack).empty());
+}
+
+// A slanted line splits each step's alpha between the two pixels its exact
+// position lies between, in proportion to the distance.
+TEST(DrawLineAA, SlantedLineSplitsCoverageBetweenNeighbours) {
+  Bitmap32 bmp(8, 6);
+  bmp.Clear(kBlack);
+  // From (0, 0) to (4, 2): exact y = 0, 0.5, 1, 1.5 at x = 0..3; x = 4 left out.
+  DrawLineAA(bmp, 0, 0, 4, 2, kWhite, 255);
+  auto level = [&](int x, int y) { return int(bmp.At(x, y) & 0xFF); };
+  EXPECT_EQ(level(0, 0), 255);
+  EXPECT_EQ(level(2, 1), 255);
+  for (int x : {1, 3}) {
+    const int y = x / 2;
+    EXPECT_EQ(level(x, y) + level(x, y + 1), 255) << "x " << x;
+    EXPECT_LE(std::abs(level(x, y) - level(x, y + 1)), 1) << "x " << x;
+  }
+  EXPECT_EQ(Changed(bmp, kBlack), (Pixels{{0, 0}, {1, 0}, {1, 1}, {2, 1}, {3, 1}, {3, 2}}));
+
+  // A quarter of the way: the nearer pixel gets about three quarters.
+  Bitmap32 steep(6, 8);
+  steep.Clear(kBlack);
+  DrawLineAA(steep, 0, 0, 1, 4, kWhite, 200);  // exact x = 0, .25, .5, .75 at y = 0..3
+  EXPECT_EQ(Changed(steep, kBlack), (Pixels{{0, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}, {0, 3}, {1, 3}}));
+  EXPECT_NEAR(int(steep.At(0, 1) & 0xFF), 150, 1);
+  EXPECT_NEAR(int(steep.At(1, 1) & 0xFF), 50, 1);
+  EXPECT_NEAR(int(steep.At(0, 3) & 0xFF), 50, 1);
+  EXPECT_NEAR(int(steep.At(1, 3) & 0xFF), 150, 1);
+}
+
+// Clipping: what lands on a small target is exactly the same window of the same
+// line drawn unclipped on a larger one.
+TEST(DrawLineAA, ClippingMatchesTheUnclippedLine) {
+  constexpr int W = 12, H = 9, Pad = 40;
+  auto check = [&](int x0, int y0, int x1, int y1) {
+    Bitmap32 small(W, H), big(W + 2 * Pad, H + 2 * Pad);
+    small.Clear(kBlack);
+    big.Clear(kBlack);
+    DrawLineAA(small, x0, y0, x1, y1, 0xC0A080, 230);
+    DrawLineAA(big, x0 + Pad, y0 + Pad, x1 + Pad, y1 + Pad, 0xC0A080, 230);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (small.At(x, y) != big.At(x + Pad, y + Pad)) {
+          ADD_FAILURE() << "line " << x0 << "," << y0 << " -> " << x1 << "," << y1 << " differs at " << x << "," << y;
+          return;
+        }
+  };
+  // Across every edge and corner, in both directions, shallow and steep, and
+  // along the rows and columns just outside.
+  const int named[][4] = {
+      {-5, 4, 20, 4},   {20, 4, -5, 4},   {6, -5, 6, 15},   {6, 15, 6, -5},   {-5, -3, 17, 11}, {17, 11, -5, -3},
+      {-3, 12, 14, -6}, {14, -6, -3, 12}, {-2, -1, 13, 0},  {13, 0, -2, -1},  {-2, 8, 13, 9},   {-1, -2, 0, 11},
+      {11, -2, 12, 11}, {-8, -8, 20, 20}, {-4, 12, 15, -7}, {0, 0, 11, 8},    {11, 8, 0, 0},    {-30, 2, 30, 5},
+      {5, -30, 8, 30},  {-20, -20, -1, -1}, {12, 9, 30, 30},
+  };
+  for (const auto& l : named) check(l[0], l[1], l[2], l[3]);
+  std::mt19937 gen(7);
+  std::uniform_int_distribution<int> coord(-35, 45);
+  for (int i = 0; i < 3000; ++i) check(coord(gen), coord(gen), coord(gen), coord(gen));
+}
+
+TEST(DrawLineAA, FarOutsideCoordinatesAreSafe) {
+  Bitmap32 bmp(10, 6);
+  bmp.Clear(kBlack);
+  // A horizontal line from far left to far right covers its row, nothing else.
+  DrawLineAA(bmp, -1'000'000'000'000'000, 2, 1'000'000'000'000'000, 2, kWhite, 255);
+  Pixels row;
+  for (int x = 0; x < 10; ++x) row.insert({x, 2});
+  EXPECT_EQ(Changed(bmp, kBlack), row);
+  // Lines that never touch the target, and extreme values, draw nothing.
+  Bitmap32 empty(10, 6);
+  empty.Clear(kBlack);
+  DrawLineAA(empty, INT64_MIN, INT64_MIN, INT64_MAX, INT64_MIN, kWhite, 255);
+  DrawLineAA(empty, -50, -3, 60, -2, kWhite, 255);
+  DrawLineAA(empty, 10, -100, 10, 100, kWhite, 255);
+  DrawLineAA(empty, 3, 6, 40, 6, kWhite, 255);
+  EXPECT_TRUE(Changed(empty, kBlack).empty());
+  Bitmap32 none;
+  DrawLineAA(none, 0, 0, 5, 5, kWhite, 255);  // an empty target is fine
+}
+
+}  // namespace
+}  // namespace lumora
