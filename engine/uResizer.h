@@ -8,7 +8,8 @@
 
 namespace lumora {
 
-// W and H must be positive.
+// W and H must be positive (std::invalid_argument otherwise). A project without
+// a picture is left as it is.
 void FitToScreen(bool Proportional, TProject& Project, int32_t W, int32_t H);
 
 }  // namespace lumora
