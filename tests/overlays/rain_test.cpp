@@ -104,6 +104,27 @@ TEST(Rain, VerticalStreaksAreSizeTimesFactorLong) {
       }
 }
 
+// The joint at three quarters is rounded half to even: a 2-pixel drop has its
+// joint at y + 1.5, which is y + 2 (all tail) from an even y and y + 1 (one
+// pixel each) from an odd y.
+TEST(Rain, JointRoundsHalfToEven) {
+  const uint32_t tail = BlendColour(kBlack, Grey(218), 90), head = BlendColour(kBlack, Grey(218), 195);
+  struct Case {
+    int y;
+    uint32_t first, second;
+  };
+  for (const Case c : {Case{10, tail, tail}, {11, tail, head}, {2, tail, tail}, {3, tail, head}}) {
+    RainFixture f(3, 20);
+    f.rain.Angle = 90;
+    f.rain.Length = 10;
+    f.rain.Opacity = 10;
+    f.rain.Drops = {{1, double(c.y), 2, 1}};
+    f.rain.DrawDrops();
+    EXPECT_EQ(f.target.At(1, c.y), c.first) << "y " << c.y;
+    EXPECT_EQ(f.target.At(1, c.y + 1), c.second) << "y " << c.y;
+  }
+}
+
 TEST(Rain, NothingIsDrawnAtLength0) {
   RainFixture f(40, 40);
   f.rain.Length = 0;
