@@ -1,10 +1,11 @@
 // Engine benchmarks: Step of the synthetic scene and FitToScreen, each reported
 // beside the copy of one frame of the same size measured in the same run; the
-// counter "frame_copies" (cost / one copy) is the figure that counts.
+// counter "frame_copies" (cost / one copy, both in CPU time) is the figure that
+// counts.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <vector>
 
 #include "SyntheticScene.h"
@@ -15,7 +16,13 @@
 namespace lumora {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Times are this thread's CPU time: the machine is shared, and time spent
+// waiting for a core says nothing about the code.
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 // Milliseconds one opaque copy of a w x h frame takes here and now (the median
 // of a few, after a warm-up).
@@ -23,11 +30,11 @@ double FrameCopyMs(int32_t w, int32_t h) {
   Bitmap32 a(w, h), b(w, h);
   std::vector<double> times;
   for (int i = 0; i < 25; ++i) {
-    const auto t0 = Clock::now();
+    const double t0 = CpuMs();
     b.Assign(a);
     benchmark::DoNotOptimize(b.Data());
     benchmark::ClobberMemory();
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    times.push_back(CpuMs() - t0);
   }
   std::sort(times.begin() + 5, times.end());
   return times[5 + (times.size() - 5) / 2];
@@ -54,10 +61,10 @@ void BM_Step(benchmark::State& state) {
   double totalMs = 0;
   for (auto _ : state) {
     time.Advance(32);
-    const auto t0 = Clock::now();
+    const double t0 = CpuMs();
     engine.Step();
     benchmark::DoNotOptimize(engine.OutputBitmap().Data());
-    totalMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    totalMs += CpuMs() - t0;
   }
   ReportBesideCopy(state, totalMs, w, h);
 }
@@ -85,10 +92,10 @@ void BM_FitToScreen(benchmark::State& state) {
     project.AreaBitmap = original.AreaBitmap;
     project.Waves = original.Waves;
     state.ResumeTiming();
-    const auto t0 = Clock::now();
+    const double t0 = CpuMs();
     FitToScreen(false, project, 1920, 1080);
     benchmark::DoNotOptimize(project.Picture.Data());
-    totalMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    totalMs += CpuMs() - t0;
   }
   ReportBesideCopy(state, totalMs, 1920, 1080);
 }

@@ -19,6 +19,15 @@ namespace lumora {
 // ---------------------------------------------------------------------------
 namespace {
 
+// The pixel loops get an AVX2 variant beside the baseline one, picked once at
+// load time on the machine that runs them (gathers and 8-lane compares pay off
+// there).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define LUMORA_WIDE __attribute__((target_clones("avx2", "default")))
+#else
+#define LUMORA_WIDE
+#endif
+
 // Round with the result held inside int64 (absurd wave settings can push the
 // phase products past it, and converting such a double is undefined).
 int64_t RoundSat(double v) {
@@ -49,11 +58,58 @@ inline int64_t Clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo :
 
 // out[i] := src[i] where both area indices say `area`; otherwise out[i] stays.
 // Written so that GCC vectorises it at -O3.
-void MaskedCopy(uint32_t* __restrict out, const uint32_t* __restrict src, const int16_t* __restrict idxD,
+LUMORA_WIDE void MaskedCopy(uint32_t* __restrict out, const uint32_t* __restrict src, const int16_t* __restrict idxD,
                 const int16_t* __restrict idxC, int16_t area, int32_t n) {
   for (int32_t i = 0; i < n; ++i) {
-    const bool take = (idxD[i] == area) & (idxC[i] == area);
-    out[i] = take ? src[i] : out[i];
+    const uint32_t m = 0u - uint32_t((idxD[i] == area) & (idxC[i] == area));
+    out[i] = (src[i] & m) | (out[i] & ~m);
+  }
+}
+
+
+// Cosine indices of a run of a column-style area with Ripple: for the i-th pixel
+// the wave's column is xFirst + i * xStep, u = Round(xx F / 2 hy / H + phase) and
+// the index is |u mod period| mod 360. The caller guarantees |u| < 2^30, so
+// every step is exact in doubles: the rounding adds and removes 1.5 * 2^52 (the
+// nearest integer, halves to even, as the rounding mode gives), the remainders
+// divide by a reciprocal and correct the quotient by one either way. Straight
+// arithmetic, so GCC vectorises it.
+LUMORA_WIDE void ColumnCosIndices(int32_t* __restrict out, int32_t n, int32_t xFirst, int32_t xStep, double F, double hy,
+                      double H, double phase, int32_t period) {
+  constexpr double kMagic = 0x1.8p52;
+  const double P = period, invP = 1.0 / P;
+  for (int32_t i = 0; i < n; ++i) {
+    const double xx = double(xFirst + i * xStep);
+    const double g = xx * F / 2 * hy / H + phase;
+    const double u = std::fabs((g + kMagic) - kMagic);
+    // The corrections are integer masks: compares of doubles would keep GCC
+    // from vectorising (they may trap).
+    int32_t r = int32_t(u - double(int32_t(u * invP)) * P);
+    r += period & -int32_t(r < 0);
+    r -= period & -int32_t(r >= period);
+    out[i] = int32_t(uint32_t(r) % 360u);
+  }
+}
+
+// Fetches the pixels of a run of a column-style area: pixel i (column x0 + i)
+// moves by V = Round(A CosTable[cosIndex[i]]) rows (|A| < 2^30), held to
+// 0..lastRow, and takes source column e = x - S held to the picture, when both
+// the destination and the source are in `area`. Index and source bitmaps are
+// addressed as one block (their rows follow each other without padding).
+LUMORA_WIDE void ColumnFetch(uint32_t* __restrict out, const int32_t* __restrict cosIndex, int32_t n, int32_t x0, int32_t y,
+                 int32_t lastRow, double A, const double* __restrict cosTable, int64_t S, int32_t width,
+                 const int16_t* __restrict index, const int16_t* __restrict indexRow,
+                 const uint32_t* __restrict source, int16_t area) {
+  constexpr double kMagic = 0x1.8p52;
+  const int64_t lastCol = width - 1;
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t c = y + int32_t((A * cosTable[cosIndex[i]] + kMagic) - kMagic);
+    c = c < 0 ? 0 : c;
+    c = c > lastRow ? lastRow : c;
+    const int64_t e = Clamp64(x0 + i - S, 0, lastCol);
+    const int64_t at = int64_t(c) * width + e;
+    const uint32_t m = 0u - uint32_t((indexRow[e] == area) & (index[at] == area));
+    out[i] = (source[at] & m) | (out[i] & ~m);
   }
 }
 
@@ -143,6 +199,7 @@ void TAnimEngine::Prepare() {
   BuildAreaMap();
   for (int32_t i = 0; i < 8; ++i) FillJitter(i, waves_[size_t(i)]->RandomRange);
   BuildRuns();
+  columnRows_.assign(size_t(Width), 0);
   preparedPixels_ = p.Picture.Data();
   prepared_ = true;
 
@@ -364,8 +421,8 @@ void TAnimEngine::DisplaceRow(int32_t y) {
 // the run one shifted, masked copy.
 void TAnimEngine::DisplayRun(const Run& run, int32_t y) {
   const FrameArea& fa = frame_[size_t(run.area)];
-  if (fa.anyJitter) return GeneralRun(run, y);
   if (fa.ripple && fa.columns) return ColumnRun(run, y);
+  if (fa.anyJitter) return GeneralRun(run, y);
 
   const int16_t a = int16_t(run.area);
   const int32_t c = int32_t(Clamp64(y + (fa.ripple ? fa.V : 0), 0, Height - 1));
@@ -388,24 +445,26 @@ void TAnimEngine::DisplayRun(const Run& run, int32_t y) {
 }
 
 // Column styles with Ripple: the wave runs along the row, so every pixel has its
-// own source row.
+// own source row (the random offsets play no part). The source rows of the run
+// are worked out first in one pass of plain arithmetic, then the pixels are
+// fetched.
 void TAnimEngine::ColumnRun(const Run& run, int32_t y) {
   const size_t a = size_t(run.area);
   const FrameArea& fa = frame_[a];
-  const int16_t area = int16_t(run.area);
-  const int16_t* idxD = IndexRow(y);
-  uint32_t* out = outRows_[size_t(y)];
-  const double F = fa.F, A = fa.A, H = Height, hy = Height - y / 2.0, phase = Phase[a];
-  const int64_t S = fa.shift ? fa.S : 0;
-  const int32_t lastRow = Height - 1, lastCol = Width - 1;
-  for (int32_t x = run.x0; x < run.x1; ++x) {
-    const int32_t xx = fa.mirrored ? lastCol - x : x;
-    const int64_t u = RoundFast(xx * F / 2 * hy / H + phase);
-    const int64_t v = RoundFast(A * CosTable[CosIndex(u, fa.period)]);
-    const int32_t c = int32_t(Clamp64(y + v, 0, lastRow));
-    const int32_t e = int32_t(Clamp64(x - S, 0, lastCol));
-    if (idxD[e] == area && IndexRow(c)[e] == area) out[x] = sourceRows_[size_t(c)][e];
-  }
+  const int32_t n = run.x1 - run.x0;
+  const int32_t lastCol = Width - 1;
+  // The wave's column index runs from xFirst in steps of +1 or -1.
+  const int32_t xFirst = fa.mirrored ? lastCol - run.x0 : run.x0;
+  const int32_t xLast = fa.mirrored ? lastCol - (run.x1 - 1) : run.x1 - 1;
+  const double reach = std::max(std::abs(double(xFirst)), std::abs(double(xLast))) * std::fabs(fa.F) + 2 +
+                       std::fabs(double(Phase[a]));
+  // The fast pass keeps the rounded phase, the amplitude and the period well
+  // inside 32 bits; anything beyond takes the pixel-by-pixel route.
+  if (!(reach < 0x1p30) || !(std::fabs(fa.A) < 0x1p30) || fa.period >= (1u << 29)) return GeneralRun(run, y);
+  ColumnCosIndices(columnRows_.data(), n, xFirst, fa.mirrored ? -1 : 1, fa.F, Height - y / 2.0, Height, Phase[a],
+                   int32_t(fa.period));
+  ColumnFetch(outRows_[size_t(y)] + run.x0, columnRows_.data(), n, run.x0, y, Height - 1, fa.A, CosTable.data(),
+              fa.shift ? fa.S : 0, Width, areaIndex_.data(), IndexRow(y), sourceRows_[0], int16_t(run.area));
 }
 
 // Every rule of a pixel spelled out: the random offsets move the source row and,
@@ -418,23 +477,28 @@ void TAnimEngine::GeneralRun(const Run& run, int32_t y) {
   const double F = fa.F, A = fa.A, H = Height, hy = Height - y / 2.0, phase = Phase[a];
   const int64_t S = fa.shift ? fa.S : 0;
   const int32_t lastRow = Height - 1, lastCol = Width - 1;
+  const size_t w = size_t(Width);
+  const int16_t* idx = areaIndex_.data();
+  const uint32_t* src = sourceRows_[0];
+  uint32_t* out = outRows_[0];
+  const bool columnWave = fa.ripple && fa.columns;
+  const int64_t rowV = fa.ripple ? fa.V : 0;
   for (int32_t x = run.x0; x < run.x1; ++x) {
     const int64_t j = jitter[x];
     const int64_t r = fa.jitterInRow ? j : 0;
     int64_t c;
-    if (!fa.ripple) {
-      c = y - j;
-    } else if (fa.columns) {
+    if (columnWave) {
       const int32_t xx = fa.mirrored ? lastCol - x : x;
       const int64_t u = RoundFast(xx * F / 2 * hy / H + phase);
-      c = y + RoundFast(A * CosTable[CosIndex(u, fa.period)]) - r;
+      c = y + RoundFast(A * CosTable[CosIndex(u, fa.period)]);
     } else {
-      c = y + fa.V - r;
+      // Ripple on: y + V - r; off: y - j. For the row styles r = j.
+      c = fa.ripple ? y + rowV - r : y - j;
     }
-    const int32_t cc = int32_t(Clamp64(c, 0, lastRow));
-    const int32_t d = int32_t(Clamp64(y - r, 0, lastRow));
-    const int32_t e = int32_t(Clamp64(x - S, 0, lastCol));
-    if (IndexRow(d)[e] == area && IndexRow(cc)[e] == area) outRows_[size_t(d)][x] = sourceRows_[size_t(cc)][e];
+    const size_t cc = size_t(Clamp64(c, 0, lastRow));
+    const size_t d = size_t(Clamp64(y - r, 0, lastRow));
+    const size_t e = size_t(S == 0 ? x : Clamp64(x - S, 0, lastCol));
+    if (idx[d * w + e] == area && idx[cc * w + e] == area) out[d * w + size_t(x)] = src[cc * w + e];
   }
 }
 
