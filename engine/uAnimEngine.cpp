@@ -67,15 +67,17 @@ LUMORA_WIDE void MaskedCopy(uint32_t* __restrict out, const uint32_t* __restrict
 }
 
 
-// Cosine indices of a run of a column-style area with Ripple: for the i-th pixel
-// the wave's column is xFirst + i * xStep, u = Round(xx F / 2 hy / H + phase) and
-// the index is |u mod period| mod 360. The caller guarantees |u| < 2^30, so
-// every step is exact in doubles: the rounding adds and removes 1.5 * 2^52 (the
-// nearest integer, halves to even, as the rounding mode gives), the remainders
-// divide by a reciprocal and correct the quotient by one either way. Straight
-// arithmetic, so GCC vectorises it.
-LUMORA_WIDE void ColumnCosIndices(int32_t* __restrict out, int32_t n, int32_t xFirst, int32_t xStep, double F, double hy,
-                      double H, double phase, int32_t period) {
+// Source row offsets of a run of a column-style area with Ripple: for the i-th
+// pixel the wave's column is xFirst + i * xStep, u = Round(xx F / 2 hy / H +
+// phase), V = Round(A TableCos(u mod period)), and the source row y + V held to
+// 0..lastRow, stored times the width. The caller guarantees |u| < 2^30,
+// |A| < 2^30 and period < 2^29, so every step is exact: the roundings add and
+// remove 1.5 * 2^52 (the nearest integer, halves to even, as the rounding mode
+// gives), the remainders divide by a reciprocal and correct the quotient by one
+// either way. Straight arithmetic, so GCC vectorises it.
+LUMORA_WIDE void ColumnSourceOffsets(int32_t* __restrict out, int32_t n, int32_t xFirst, int32_t xStep, double F,
+                                     double hy, double H, double phase, int32_t period, double A,
+                                     const double* __restrict cosTable, int32_t y, int32_t lastRow, int32_t width) {
   constexpr double kMagic = 0x1.8p52;
   const double P = period, invP = 1.0 / P;
   for (int32_t i = 0; i < n; ++i) {
@@ -87,27 +89,25 @@ LUMORA_WIDE void ColumnCosIndices(int32_t* __restrict out, int32_t n, int32_t xF
     int32_t r = int32_t(u - double(int32_t(u * invP)) * P);
     r += period & -int32_t(r < 0);
     r -= period & -int32_t(r >= period);
-    out[i] = int32_t(uint32_t(r) % 360u);
+    const int32_t k = int32_t(uint32_t(r) % 360u);
+    int32_t c = y + int32_t((A * cosTable[k] + kMagic) - kMagic);
+    c = c < 0 ? 0 : c;
+    c = c > lastRow ? lastRow : c;
+    out[i] = c * width;
   }
 }
 
-// Fetches the pixels of a run of a column-style area: pixel i (column x0 + i)
-// moves by V = Round(A CosTable[cosIndex[i]]) rows (|A| < 2^30), held to
-// 0..lastRow, and takes source column e = x - S held to the picture, when both
-// the destination and the source are in `area`. Index and source bitmaps are
-// addressed as one block (their rows follow each other without padding).
-LUMORA_WIDE void ColumnFetch(uint32_t* __restrict out, const int32_t* __restrict cosIndex, int32_t n, int32_t x0, int32_t y,
-                 int32_t lastRow, double A, const double* __restrict cosTable, int64_t S, int32_t width,
-                 const int16_t* __restrict index, const int16_t* __restrict indexRow,
-                 const uint32_t* __restrict source, int16_t area) {
-  constexpr double kMagic = 0x1.8p52;
-  const int64_t lastCol = width - 1;
+// Fetches the pixels of a run whose source row differs per pixel: pixel i takes
+// the source pixel at offset rowOffset[i] + e, with e = e0 + i * eStep, when both
+// its own row (indexRow) and the source have `area` at column e. Index and
+// source bitmaps are addressed as one block (their rows follow each other
+// without padding).
+LUMORA_WIDE void FetchRun(uint32_t* __restrict out, const int32_t* __restrict rowOffset, int32_t n, int32_t e0,
+                          int32_t eStep, const int16_t* __restrict index, const int16_t* __restrict indexRow,
+                          const uint32_t* __restrict source, int16_t area) {
   for (int32_t i = 0; i < n; ++i) {
-    int32_t c = y + int32_t((A * cosTable[cosIndex[i]] + kMagic) - kMagic);
-    c = c < 0 ? 0 : c;
-    c = c > lastRow ? lastRow : c;
-    const int64_t e = Clamp64(x0 + i - S, 0, lastCol);
-    const int64_t at = int64_t(c) * width + e;
+    const int32_t e = e0 + i * eStep;
+    const int32_t at = rowOffset[i] + e;
     const uint32_t m = 0u - uint32_t((indexRow[e] == area) & (index[at] == area));
     out[i] = (source[at] & m) | (out[i] & ~m);
   }
@@ -461,10 +461,24 @@ void TAnimEngine::ColumnRun(const Run& run, int32_t y) {
   // The fast pass keeps the rounded phase, the amplitude and the period well
   // inside 32 bits; anything beyond takes the pixel-by-pixel route.
   if (!(reach < 0x1p30) || !(std::fabs(fa.A) < 0x1p30) || fa.period >= (1u << 29)) return GeneralRun(run, y);
-  ColumnCosIndices(columnRows_.data(), n, xFirst, fa.mirrored ? -1 : 1, fa.F, Height - y / 2.0, Height, Phase[a],
-                   int32_t(fa.period));
-  ColumnFetch(outRows_[size_t(y)] + run.x0, columnRows_.data(), n, run.x0, y, Height - 1, fa.A, CosTable.data(),
-              fa.shift ? fa.S : 0, Width, areaIndex_.data(), IndexRow(y), sourceRows_[0], int16_t(run.area));
+  int32_t* offsets = columnRows_.data();
+  ColumnSourceOffsets(offsets, n, xFirst, fa.mirrored ? -1 : 1, fa.F, Height - y / 2.0, Height, Phase[a],
+                      int32_t(fa.period), fa.A, CosTable.data(), y, Height - 1, Width);
+
+  // Source columns x - S left of the picture read column 0, right of it
+  // column W - 1; in between they follow x.
+  const int64_t S = fa.shift ? fa.S : 0;
+  const int32_t lo = int32_t(Clamp64(S, run.x0, run.x1));
+  const int32_t hi = int32_t(Clamp64(int64_t(Width) + S, lo, run.x1));
+  uint32_t* out = outRows_[size_t(y)];
+  const int16_t* index = areaIndex_.data();
+  const int16_t* indexRow = IndexRow(y);
+  const uint32_t* source = sourceRows_[0];
+  const int16_t area = int16_t(run.area);
+  const int32_t x0 = run.x0;
+  if (x0 < lo) FetchRun(out + x0, offsets, lo - x0, 0, 0, index, indexRow, source, area);
+  if (lo < hi) FetchRun(out + lo, offsets + (lo - x0), hi - lo, lo - int32_t(S), 1, index, indexRow, source, area);
+  if (hi < run.x1) FetchRun(out + hi, offsets + (hi - x0), run.x1 - hi, lastCol, 0, index, indexRow, source, area);
 }
 
 // Every rule of a pixel spelled out: the random offsets move the source row and,
