@@ -56,8 +56,47 @@ void TRain::Advance() {
   DrawDrops();
 }
 
+namespace {
+
+// Where one drop's two segments lie.
+struct Streak {
+  int64_t x, y, xm, ym, x2, y2;
+  int32_t size;
+};
+
+Streak StreakOf(const TRain::Drop& d, double slant, double length) {
+  Streak st;
+  st.x = weather::PixelCoord(d.X);
+  st.y = weather::PixelCoord(d.Y);
+  st.size = std::clamp(d.Size, 2, 4);  // only these sizes have a grey level
+  const int64_t k = d.LengthFactor;
+  st.y2 = LineCoord(static_cast<double>(st.size * k) * length + st.y);
+  st.x2 = LineCoord(slant * static_cast<double>(st.y2 - st.y) + st.x);
+  // The joint at three quarters; 6 x the difference is an integer product.
+  st.xm = LineCoord(st.x + static_cast<double>(6 * (st.x2 - st.x)) / 8);
+  st.ym = LineCoord(st.y + static_cast<double>(6 * (st.y2 - st.y)) / 8);
+  return st;
+}
+
+// Asks the memory system for the rows a streak will touch, so that drawing the
+// drops is not a chain of waits for pixels scattered over the whole frame.
+void Prefetch(const Bitmap32& target, const Streak& st) {
+  constexpr int64_t kMaxRows = 64;  // a long streak's further rows are not worth it
+  const int64_t top = std::max<int64_t>({0, std::min(st.y, st.y2)});
+  const int64_t bottom = std::min<int64_t>({target.Height() - 1, std::max(st.y, st.y2), top + kMaxRows});
+  if (top > bottom) return;
+  const double dxPerRow = st.y2 != st.y ? double(st.x2 - st.x) / double(st.y2 - st.y) : 0;
+  for (int64_t row = top; row <= bottom; ++row) {
+    const double x = st.x + dxPerRow * double(row - st.y);
+    const int32_t col = int32_t(std::clamp<double>(x, 0, target.Width() - 1));
+    __builtin_prefetch(target.Row(int32_t(row)) + col, 1);
+  }
+}
+
+}  // namespace
+
 void TRain::DrawDrops() {
-  if (!Target) return;
+  if (!Target || Drops.empty() || Target->Empty()) return;
   const double slant = CosDegrees(Angle);
   const double length = Length / 10.0;
   // Grey level and the alphas of tail and head for sizes 2, 3 and 4.
@@ -68,17 +107,17 @@ void TRain::DrawDrops() {
     tailAlpha[s - 2] = weather::Alpha(150 - 20 * (5 - s), Opacity);
     headAlpha[s - 2] = weather::Alpha(255 - 20 * (5 - s), Opacity);
   }
-  for (const Drop& d : Drops) {
-    const int64_t x = weather::PixelCoord(d.X), y = weather::PixelCoord(d.Y);
-    const int32_t s = std::clamp(d.Size, 2, 4);  // only these sizes have a grey level
-    const int64_t k = d.LengthFactor;
-    const int64_t y2 = LineCoord(static_cast<double>(s * k) * length + y);
-    const int64_t x2 = LineCoord(slant * static_cast<double>(y2 - y) + x);
-    // The joint at three quarters; 6 x the difference is an integer product.
-    const int64_t xm = LineCoord(x + static_cast<double>(6 * (x2 - x)) / 8);
-    const int64_t ym = LineCoord(y + static_cast<double>(6 * (y2 - y)) / 8);
-    DrawLineAA(*Target, x, y, xm, ym, grey[s - 2], tailAlpha[s - 2]);
-    DrawLineAA(*Target, xm, ym, x2, y2, grey[s - 2], headAlpha[s - 2]);
+  Streak next = StreakOf(Drops[0], slant, length);
+  Prefetch(*Target, next);
+  for (size_t i = 0; i < Drops.size(); ++i) {
+    const Streak st = next;
+    if (i + 1 < Drops.size()) {
+      next = StreakOf(Drops[i + 1], slant, length);
+      Prefetch(*Target, next);
+    }
+    const int32_t s = st.size - 2;
+    DrawLineAA(*Target, st.x, st.y, st.xm, st.ym, grey[s], tailAlpha[s]);
+    DrawLineAA(*Target, st.xm, st.ym, st.x2, st.y2, grey[s], headAlpha[s]);
   }
 }
 

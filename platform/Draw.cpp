@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lumora {
 namespace {
 
@@ -34,41 +38,107 @@ i128 FirstTrue(i128 lo, i128 hi, Pred pred) {
   return lo;
 }
 
+// Blends one step's pixel pair: `here` with alpha aHere and `next` with aNext.
+// Alpha 0 leaves a pixel exactly as it was, so both are always blended.
+#if defined(__SSE2__)
+class PairBlender {
+ public:
+  explicit PairBlender(uint32_t rgb)
+      : zero_(_mm_setzero_si128()),
+        src_(_mm_unpacklo_epi8(_mm_set1_epi32(int(rgb & 0xFFFFFF)), zero_)),
+        colourLanes_(_mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1)) {}
+  void operator()(uint32_t* here, uint32_t* next, uint32_t aHere, uint32_t aNext) const {
+    const __m128i d = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(*here)), _mm_cvtsi32_si128(int(*next)));
+    const __m128i t = Blend(d, aHere, aNext);
+    *here = uint32_t(_mm_cvtsi128_si32(t));
+    *next = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(t, 4)));
+  }
+  // The same for two neighbours in one row, pair[0] getting aHere.
+  void Adjacent(uint32_t* pair, uint32_t aHere, uint32_t aNext) const {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pair),
+                     Blend(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)), aHere, aNext));
+  }
+
+ private:
+  // Two pixels in the low half of d, blended with aHere and aNext.
+  __m128i Blend(__m128i d, uint32_t aHere, uint32_t aNext) const {
+    // Both pixels as eight 16-bit lanes; the fourth byte of each gets alpha 0.
+    d = _mm_unpacklo_epi8(d, zero_);
+    __m128i a = _mm_cvtsi32_si128(int(aHere | aNext << 16));
+    a = _mm_unpacklo_epi16(a, a);
+    a = _mm_and_si128(_mm_unpacklo_epi32(a, a), colourLanes_);
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    // The same rounding as BlendColour: (x + 128 + ((x + 128) >> 8)) >> 8.
+    __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(src_, a), _mm_mullo_epi16(d, inv)), _mm_set1_epi16(128));
+    t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_packus_epi16(t, t);
+  }
+
+  __m128i zero_, src_, colourLanes_;
+};
+#else
+class PairBlender {
+ public:
+  explicit PairBlender(uint32_t rgb) : rgb_(rgb) {}
+  void operator()(uint32_t* here, uint32_t* next, uint32_t aHere, uint32_t aNext) const {
+    *here = BlendColour(*here, rgb_, aHere);
+    *next = BlendColour(*next, rgb_, aNext);
+  }
+  void Adjacent(uint32_t* pair, uint32_t aHere, uint32_t aNext) const { (*this)(pair, pair + 1, aHere, aNext); }
+
+ private:
+  uint32_t rgb_;
+};
+#endif
+
 // Walks the line along its major axis a (x when XMajor) from a0 in direction sa,
 // for steps [first, last); the minor coordinate at step i is b0 + i * db / n,
 // split between the two pixels it falls between.
 template <bool XMajor>
 void Walk(Bitmap32& target, int64_t a0, int64_t sa, int64_t b0, int64_t db, int64_t n, i128 first, i128 last,
           uint32_t rgb, uint32_t alpha) {
-  const int64_t minorSize = XMajor ? target.Height() : target.Width();
+  const int64_t width = target.Width();
+  const int64_t minorSize = XMajor ? target.Height() : width;
+  const int64_t majorStep = XMajor ? sa : sa * width, minorStep = XMajor ? width : 1;
   // i * db / n = q + r / n with 0 <= r < n, advanced by db = qs * n + rs per step.
-  const i128 start = first * db;
-  int64_t q = static_cast<int64_t>(FloorDiv(start, n));
-  int64_t r = static_cast<int64_t>(start - i128(q) * n);
-  const int64_t qs = static_cast<int64_t>(FloorDiv(db, n));
+  int64_t q = 0, r = 0;
+  if (first != 0) {
+    const i128 start = first * db;
+    q = static_cast<int64_t>(FloorDiv(start, n));
+    r = static_cast<int64_t>(start - i128(q) * n);
+  }
+  const int64_t qs = db < 0 ? -1 : db / n;  // |db| <= n
   const int64_t rs = db - qs * n;
-  const double toWeight = 256.0 / static_cast<double>(n);
-  int64_t a = a0 + sa * static_cast<int64_t>(first);
+  // The weight of the next pixel, floor(256 r / n), as (r x inv) >> 56 with
+  // inv = ceil(2^64 / n): exact for any line shorter than 2^28 pixels.
+  using u128 = unsigned __int128;
+  const uint64_t inv = n > 1 ? UINT64_MAX / uint64_t(n) + 1 : 0;
+  const int64_t a = a0 + sa * static_cast<int64_t>(first);
   int64_t p = b0 + q;  // the pixel the exact position lies in or just after
+  // Index of pixel (a, p); only used while p lies inside, see below.
+  int64_t index = XMajor ? p * width + a : a * width + p;
+  uint32_t* const pixels = target.Data();
+  uint32_t outside = 0;  // stands in for a pixel of the pair that lies off the target
+  const PairBlender blend(rgb);
   for (int64_t steps = static_cast<int64_t>(last - first); steps > 0; --steps) {
-    const uint32_t w = std::min<uint32_t>(255, static_cast<uint32_t>(static_cast<double>(r) * toWeight));
+    const uint32_t w = static_cast<uint32_t>((u128(uint64_t(r)) * inv) >> 56);
     const uint32_t alphaNext = (alpha * w + 128) >> 8;
-    const uint32_t alphaHere = alpha - alphaNext;
     // The clip guarantees -1 <= p < minorSize and 0 <= a < major size.
-    if (p >= 0 && alphaHere != 0) {
-      uint32_t& px = XMajor ? target.Row(int32_t(p))[a] : target.Row(int32_t(a))[p];
-      px = BlendColour(px, rgb, alphaHere);
+    if (!XMajor && p >= 0 && p + 1 < minorSize) {
+      blend.Adjacent(pixels + index, alpha - alphaNext, alphaNext);
+    } else {
+      uint32_t* here = p >= 0 ? pixels + index : &outside;
+      uint32_t* next = p + 1 < minorSize ? pixels + index + minorStep : &outside;
+      blend(here, next, alpha - alphaNext, alphaNext);
     }
-    if (alphaNext != 0 && p + 1 < minorSize) {
-      uint32_t& px = XMajor ? target.Row(int32_t(p + 1))[a] : target.Row(int32_t(a))[p + 1];
-      px = BlendColour(px, rgb, alphaNext);
-    }
-    a += sa;
+    index += majorStep;
     r += rs;
     p += qs;
+    index += qs * minorStep;
     if (r >= n) {
       r -= n;
       ++p;
+      index += minorStep;
     }
   }
 }
@@ -89,28 +159,33 @@ void DrawLineAA(Bitmap32& target, int64_t x0, int64_t y0, int64_t x1, int64_t y1
   const int64_t majorSize = xMajor ? target.Width() : target.Height();
   const int64_t minorSize = xMajor ? target.Height() : target.Width();
 
-  // Steps whose major coordinate lies inside the target.
   i128 first = 0, last = n;
-  if (sa > 0) {
-    first = std::max<i128>(first, -i128(a0));
-    last = std::min<i128>(last, i128(majorSize) - a0);
-  } else {
-    first = std::max<i128>(first, i128(a0) - majorSize + 1);
-    last = std::min<i128>(last, i128(a0) + 1);
-  }
-  if (first >= last) return;
+  const int64_t a1 = a0 + sa * (n - 1);  // the last step drawn
+  const bool inside = std::min(a0, a1) >= 0 && std::max(a0, a1) < majorSize && std::min(b0, b0 + db) >= -1 &&
+                      std::max(b0, b0 + db) < minorSize;
+  if (!inside) {
+    // Steps whose major coordinate lies inside the target.
+    if (sa > 0) {
+      first = std::max<i128>(first, -i128(a0));
+      last = std::min<i128>(last, i128(majorSize) - a0);
+    } else {
+      first = std::max<i128>(first, i128(a0) - majorSize + 1);
+      last = std::min<i128>(last, i128(a0) + 1);
+    }
+    if (first >= last) return;
 
-  // Then those whose pixel pair (p, p + 1) touches the target: -1 <= p < minorSize.
-  // p never decreases along the walk when db >= 0 and never increases otherwise.
-  auto pixel = [&](i128 i) { return b0 + FloorDiv(i * db, n); };
-  if (db >= 0) {
-    first = FirstTrue(first, last, [&](i128 i) { return pixel(i) >= -1; });
-    last = FirstTrue(first, last, [&](i128 i) { return pixel(i) >= minorSize; });
-  } else {
-    first = FirstTrue(first, last, [&](i128 i) { return pixel(i) < minorSize; });
-    last = FirstTrue(first, last, [&](i128 i) { return pixel(i) < -1; });
+    // Then those whose pixel pair (p, p + 1) touches the target: -1 <= p < minorSize.
+    // p never decreases along the walk when db >= 0 and never increases otherwise.
+    auto pixel = [&](i128 i) { return b0 + FloorDiv(i * db, n); };
+    if (db >= 0) {
+      first = FirstTrue(first, last, [&](i128 i) { return pixel(i) >= -1; });
+      last = FirstTrue(first, last, [&](i128 i) { return pixel(i) >= minorSize; });
+    } else {
+      first = FirstTrue(first, last, [&](i128 i) { return pixel(i) < minorSize; });
+      last = FirstTrue(first, last, [&](i128 i) { return pixel(i) < -1; });
+    }
+    if (first >= last) return;
   }
-  if (first >= last) return;
 
   if (xMajor)
     Walk<true>(target, a0, sa, b0, db, n, first, last, rgb, alpha);

@@ -13,14 +13,16 @@ namespace lumora {
 // over the pixel dst and returns the result. Each channel is rounded to nearest:
 // alpha 255 gives rgb exactly, alpha 0 leaves dst as it was.
 inline uint32_t BlendColour(uint32_t dst, uint32_t rgb, uint32_t alpha) {
-  const uint32_t inv = 255 - alpha;
-  uint32_t out = dst & 0xFF000000u;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const uint32_t s = (rgb >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
-    // 255 is odd, so the exact quotient is never a half: +127 rounds to nearest.
-    out |= ((s * alpha + d * inv + 127) / 255) << shift;
-  }
-  return out;
+  // Blue, green and red in three 16-bit lanes of one word: s x a + d x (255 - a)
+  // stays below 65536 in each, and for such x, x / 255 rounded to nearest is
+  // (x + 128 + ((x + 128) >> 8)) >> 8 (255 is odd, so there are no halves).
+  constexpr uint64_t kLanes = 0x0000'00FF'00FF'00FFull;
+  const auto spread = [](uint32_t c) -> uint64_t {
+    return (c & 0xFFu) | (uint64_t(c & 0xFF00u) << 8) | (uint64_t(c & 0xFF0000u) << 16);
+  };
+  uint64_t t = spread(rgb) * alpha + spread(dst) * (255 - alpha) + 0x0000'0080'0080'0080ull;
+  t = ((t + ((t >> 8) & kLanes)) >> 8) & kLanes;
+  return (dst & 0xFF000000u) | uint32_t(t & 0xFF) | uint32_t((t >> 8) & 0xFF00) | uint32_t((t >> 16) & 0xFF0000);
 }
 
 // Blends rgb with alpha over the pixel (x, y) when it lies inside target.

@@ -43,6 +43,22 @@ TEST(BlendColour, RoundsEachChannelAndKeepsTheFourthByte) {
   for (const Case& c : cases) EXPECT_EQ(BlendColour(c.dst, c.rgb, c.alpha), c.want) << std::hex << c.dst << " " << c.rgb;
 }
 
+// Every channel value under every alpha: Round((s x a + d x (255 - a)) / 255).
+TEST(BlendColour, ExactForEveryValueAndAlpha) {
+  for (uint32_t a = 0; a < 256; ++a)
+    for (uint32_t s = 0; s < 256; ++s)
+      for (uint32_t d = 0; d < 256; ++d) {
+        const uint32_t want = (s * a + d * (255 - a) + 127) / 255;
+        // Each channel gets its own values, so a mix-up of lanes shows.
+        const uint32_t got = BlendColour(d << 16 | (255 - d) << 8 | d, s << 16 | (255 - s) << 8 | s, a);
+        const uint32_t wantGreen = ((255 - s) * a + (255 - d) * (255 - a) + 127) / 255;
+        if (got != (want << 16 | wantGreen << 8 | want)) {
+          ADD_FAILURE() << "s " << s << " d " << d << " a " << a;
+          return;
+        }
+      }
+}
+
 // Axis-parallel and 45 degree lines: plain one-pixel lines with exactly the line
 // alpha, start drawn, end left out, in every direction.
 TEST(DrawLineAA, AxisAndDiagonalLinesArePlainAndLeaveOutTheEnd) {

@@ -161,9 +161,10 @@ TEST(Rain, Angle60SlantsToTheLeft) {
     lowest = std::max(lowest, y);
   }
   EXPECT_EQ(lowest, 25);
-  for (const auto& [x, y] : lit) {
-    if (y == 25) EXPECT_LE(x, 43);
-  }
+  for (const auto& [x, y] : lit)
+    if (y == 25) {
+      EXPECT_LE(x, 43);
+    }
   EXPECT_FALSE(lit.count({42, 26}));  // the end point is left out
 
   // Angle 120 mirrors it: down and to the right.
