@@ -102,7 +102,7 @@ LUMORA_WIDE void ColumnSourceOffsets(int32_t* __restrict out, int32_t n, int32_t
 // its own row (indexRow) and the source have `area` at column e. Index and
 // source bitmaps are addressed as one block (their rows follow each other
 // without padding).
-LUMORA_WIDE void FetchRun(uint32_t* __restrict out, const int32_t* __restrict rowOffset, int32_t n, int32_t e0,
+void FetchRun(uint32_t* __restrict out, const int32_t* __restrict rowOffset, int32_t n, int32_t e0,
                           int32_t eStep, const int16_t* __restrict index, const int16_t* __restrict indexRow,
                           const uint32_t* __restrict source, int16_t area) {
   for (int32_t i = 0; i < n; ++i) {

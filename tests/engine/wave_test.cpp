@@ -391,7 +391,9 @@ TEST(WaveFrames, MatchThePlainReadingOfTheRules) {
   const int periods[] = {360, 180, 90, 0, 45, -360, 1000, 7};
   for (int scene = 0; scene < 40; ++scene) {
     TProject p;
-    const int w = scene == 0 ? 1 : pick(2, 48), h = scene == 1 ? 1 : pick(2, 40);
+    // A few wide scenes, so the long runs of the eight-pixel loops are covered.
+    const bool wide = scene % 8 == 7;
+    const int w = scene == 0 ? 1 : (wide ? pick(100, 260) : pick(2, 48)), h = scene == 1 ? 1 : pick(2, 40);
     MakeScene(p, w, h);
     for (int blob = 0; blob < 8; ++blob) {
       const int x0 = pick(0, w - 1), y0 = pick(0, h - 1);
