@@ -31,6 +31,22 @@ TPoint PointAt(int32_t cx, int32_t cy, double degrees, int32_t r) {
   return {cx + static_cast<int32_t>(Round(std::sin(a) * r)), cy - static_cast<int32_t>(Round(std::cos(a) * r))};
 }
 
+// Distance between the segments ab and cd.
+double SegmentDistance(TPoint a, TPoint b, TPoint c, TPoint d) {
+  const auto cross = [](TPoint o, TPoint p, TPoint q) {
+    return int64_t(p.x - o.x) * (q.y - o.y) - int64_t(p.y - o.y) * (q.x - o.x);
+  };
+  const int64_t d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return 0;
+  const auto toSegment = [](TPoint p, TPoint s, TPoint e) {
+    const double ex = e.x - s.x, ey = e.y - s.y, px = p.x - s.x, py = p.y - s.y;
+    const double len2 = ex * ex + ey * ey;
+    const double t = len2 > 0 ? std::clamp((px * ex + py * ey) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(px - t * ex, py - t * ey);
+  };
+  return std::min({toSegment(a, c, d), toSegment(b, c, d), toSegment(c, a, b), toSegment(d, a, b)});
+}
+
 // The centre cap, 8 x 8 pixels from (cx - 4, cy - 4): 'o' is the grey outline,
 // '#' the fill. A pixel belongs to the circle when its centre lies within 4 of the
 // box's centre; the outline is every circle pixel with a neighbour outside.
@@ -64,6 +80,34 @@ void TClock::SetSize(int32_t w, int32_t h) {
     OuterPoints[i] = PointAt(cx, cy, 6.0 * i, OuterRadius);
     InnerPoints[i] = PointAt(cx, cy, 6.0 * i, i % 5 == 0 ? HourTickRadius : MinuteTickRadius);
   }
+  PlanDial();
+}
+
+// Each fill through cairo has a fixed cost far above that of its few pixels. When
+// no pixel can be touched by two different ticks, the order of drawing between
+// ticks cannot show, so the 12 hour bars are filled together, one fill for each
+// half of all shadows and then of all ticks, with each pixel still blended in
+// its own tick's order; the minute lines follow. A pixel a bar or line touches
+// has its centre within 1 + sqrt(1/2) of the segment (half-width 1 plus half a
+// pixel's diagonal), so ticks whose segments, shadows included, lie more than
+// twice that apart share no pixel.
+void TClock::PlanDial() {
+  for (size_t k = 0; k < 12; ++k) {
+    const TPoint o = OuterPoints[5 * (k + 1)], in = InnerPoints[5 * (k + 1)];
+    hourShadows_[k] = {o.x + 1, o.y + 1, in.x + 1, in.y + 1, 1};
+    hourTicks_[k] = {o.x, o.y, in.x, in.y, 1};
+  }
+  const double apart = 2 * (1 + std::sqrt(0.5));
+  dialTogether_ = true;
+  for (int32_t i = 1; i <= 60 && dialTogether_; ++i)
+    for (int32_t j = i + 1; j <= 60 && dialTogether_; ++j) {
+      const TPoint oi = OuterPoints[i], ii = InnerPoints[i], oj = OuterPoints[j], ij = InnerPoints[j];
+      const TPoint si[2][2] = {{oi, ii}, {{oi.x + 1, oi.y + 1}, {ii.x + 1, ii.y + 1}}};
+      const TPoint sj[2][2] = {{oj, ij}, {{oj.x + 1, oj.y + 1}, {ij.x + 1, ij.y + 1}}};
+      for (const auto& a : si)
+        for (const auto& b : sj)
+          if (SegmentDistance(a[0], a[1], b[0], b[1]) <= apart) dialTogether_ = false;
+    }
 }
 
 void TClock::MakeSurface() {
@@ -85,7 +129,7 @@ void TClock::MakeSurface() {
     throw std::runtime_error(std::string("clock: cannot draw: ") + cairo_status_to_string(cairo_status(cairo_.get())));
   // Whole coordinates are pixel centres, as for the thin lines.
   cairo_translate(cairo_.get(), 0.5, 0.5);
-  cairo_set_antialias(cairo_.get(), CAIRO_ANTIALIAS_DEFAULT);
+  cairo_set_antialias(cairo_.get(), CAIRO_ANTIALIAS_GOOD);
   cairo_set_fill_rule(cairo_.get(), CAIRO_FILL_RULE_WINDING);
   surfacePixels_ = Bitmap.Data();
 }
@@ -153,9 +197,16 @@ Bitmap32& TClock::Render(const ClockTime& now) {
 
 void TClock::DrawDial() {
   const uint32_t tick = uint32_t(Alpha & 0xFF) << 24 | (uint32_t(Colour) & 0xFFFFFF);
+  if (dialTogether_) {
+    FillHalves(hourShadows_.data(), hourShadows_.size(), false, kShadowTicks);
+    FillHalves(hourShadows_.data(), hourShadows_.size(), true, kShadowTicks);
+    FillHalves(hourTicks_.data(), hourTicks_.size(), false, tick);
+    FillHalves(hourTicks_.data(), hourTicks_.size(), true, tick);
+  }
   for (int32_t i = 1; i <= 60; ++i) {
     const TPoint o = OuterPoints[i], in = InnerPoints[i];
     if (i % 5 == 0) {
+      if (dialTogether_) continue;
       DrawBar(o.x + 1, o.y + 1, in.x + 1, in.y + 1, 1, kShadowTicks);
       DrawBar(o.x, o.y, in.x, in.y, 1, tick);
     } else {
@@ -178,9 +229,9 @@ void TClock::DrawHands(const ClockTime& now) {
   DrawCap(cx, cy);
 }
 
-// A thick segment: two quadrilaterals, widened across x and across y, each filled
-// and blended on its own, so where they overlap the colour is blended twice.
-void TClock::DrawBar(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t w, uint32_t argb) {
+// One half of each bar in one fill: the quadrilateral widened across x, or with
+// second, the one widened across y. Bars given together must not share pixels.
+void TClock::FillHalves(const Bar* bars, size_t count, bool second, uint32_t argb) {
   cairo_t* cr = cairo_.get();
   if (!cairoDrawing_) {
     cairo_surface_mark_dirty(surface_.get());
@@ -188,17 +239,31 @@ void TClock::DrawBar(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t w, 
   }
   cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
                         (argb >> 24) / 255.0);
-  const auto quad = [cr](double ax, double ay, double bx, double by, double qx, double qy, double dx, double dy) {
-    cairo_new_path(cr);
-    cairo_move_to(cr, ax, ay);
-    cairo_line_to(cr, bx, by);
-    cairo_line_to(cr, qx, qy);
-    cairo_line_to(cr, dx, dy);
+  cairo_new_path(cr);
+  for (size_t k = 0; k < count; ++k) {
+    const Bar& b = bars[k];
+    if (!second) {
+      cairo_move_to(cr, b.x1 - b.w, b.y1);
+      cairo_line_to(cr, b.x1 + b.w, b.y1);
+      cairo_line_to(cr, b.x2 + b.w, b.y2);
+      cairo_line_to(cr, b.x2 - b.w, b.y2);
+    } else {
+      cairo_move_to(cr, b.x1, b.y1 + b.w);
+      cairo_line_to(cr, b.x1, b.y1 - b.w);
+      cairo_line_to(cr, b.x2, b.y2 - b.w);
+      cairo_line_to(cr, b.x2, b.y2 + b.w);
+    }
     cairo_close_path(cr);
-    cairo_fill(cr);
-  };
-  quad(x1 - w, y1, x1 + w, y1, x2 + w, y2, x2 - w, y2);
-  quad(x1, y1 + w, x1, y1 - w, x2, y2 - w, x2, y2 + w);
+  }
+  cairo_fill(cr);
+}
+
+// A thick segment: two quadrilaterals, widened across x and across y, each filled
+// and blended on its own, so where they overlap the colour is blended twice.
+void TClock::DrawBar(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t w, uint32_t argb) {
+  const Bar bar{x1, y1, x2, y2, w};
+  FillHalves(&bar, 1, false, argb);
+  FillHalves(&bar, 1, true, argb);
 }
 
 void TClock::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t argb) {

@@ -67,9 +67,14 @@ class TClock {
   struct ContextFree {
     void operator()(_cairo* c) const;
   };
+  struct Bar {
+    int32_t x1, y1, x2, y2, w;
+  };
   void MakeSurface();
+  void PlanDial();
   void DrawDial();
   void DrawHands(const ClockTime& now);
+  void FillHalves(const Bar* bars, size_t count, bool second, uint32_t argb);
   void DrawBar(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t w, uint32_t argb);
   void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t argb);
   void DrawCap(int32_t cx, int32_t cy);
@@ -79,6 +84,10 @@ class TClock {
   std::unique_ptr<_cairo, ContextFree> cairo_;
   const uint32_t* surfacePixels_ = nullptr;
   bool cairoDrawing_ = false;  // cairo has drawn since the last direct pixel write
+  // The hour ticks' bars and their shadows, and whether the ticks lie far enough
+  // apart to be filled together (see PlanDial).
+  std::array<Bar, 12> hourShadows_{}, hourTicks_{};
+  bool dialTogether_ = false;
 };
 
 }  // namespace lumora

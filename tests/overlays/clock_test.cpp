@@ -1,4 +1,5 @@
 // The clock: sizes and tick points, corners, hand angles, capture and drawing.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,6 +7,7 @@
 
 #include "overlays/uClock.h"
 #include "platform/Bitmap32.h"
+#include "platform/Draw.h"
 #include "platform/Round.h"
 
 namespace lumora {
@@ -191,6 +193,108 @@ TEST(Clock, EveryFrameStartsFromTheCapturedBackground) {
   r.clock.Render({10, 10, 30});
   for (int y = 0; y < 128; ++y)
     for (int x = 0; x < 128; ++x) ASSERT_EQ(r.clock.Bitmap.At(x, y), first.At(x, y));
+}
+
+// The clock drawn one operation at a time in the documented order, straight from
+// the rules: every bar as two separate cairo fills, every thin line with the
+// program's line, then the cap. TClock may group its fills, but its pixels must
+// be these.
+Bitmap32 ReferenceClock(const TClock& clock, const Bitmap32& background, ClockTime t) {
+  Bitmap32 out;
+  out.Assign(background);
+  const int w = out.Width(), h = out.Height();
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(out.Data()), CAIRO_FORMAT_RGB24, w, h, w * 4);
+  cairo_t* cr = cairo_create(surface);
+  cairo_translate(cr, 0.5, 0.5);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
+  const auto quad = [&](double ax, double ay, double bx, double by, double qx, double qy, double dx, double dy,
+                        uint32_t argb) {
+    cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+                          (argb >> 24) / 255.0);
+    cairo_new_path(cr);
+    cairo_move_to(cr, ax, ay);
+    cairo_line_to(cr, bx, by);
+    cairo_line_to(cr, qx, qy);
+    cairo_line_to(cr, dx, dy);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+  };
+  const auto bar = [&](int x1, int y1, int x2, int y2, int bw, uint32_t argb) {
+    cairo_surface_mark_dirty(surface);
+    quad(x1 - bw, y1, x1 + bw, y1, x2 + bw, y2, x2 - bw, y2, argb);
+    quad(x1, y1 + bw, x1, y1 - bw, x2, y2 - bw, x2, y2 + bw, argb);
+    cairo_surface_flush(surface);
+  };
+  const auto line = [&](int x1, int y1, int x2, int y2, uint32_t argb) {
+    DrawLineAA(out, x1, y1, x2, y2, argb & 0xFFFFFF, argb >> 24);
+  };
+  const uint32_t colour = uint32_t(clock.Alpha) << 24 | uint32_t(clock.Colour);
+  for (int i = 1; i <= 60; ++i) {
+    const TPoint o = clock.OuterPoints[i], in = clock.InnerPoints[i];
+    if (i % 5 == 0) {
+      bar(o.x + 1, o.y + 1, in.x + 1, in.y + 1, 1, 100u << 24);
+      bar(o.x, o.y, in.x, in.y, 1, colour);
+    } else {
+      line(o.x + 1, o.y + 1, in.x + 1, in.y + 1, 100u << 24);
+      line(o.x, o.y, in.x, in.y, colour);
+    }
+  }
+  const int cx = w / 2, cy = h / 2;
+  const TClock::HandGeometry g = clock.Hands(t);
+  bar(cx + 1, cy + 1, g.Minute.x + 1, g.Minute.y + 1, 1, 80u << 24);
+  bar(cx, cy, g.Minute.x, g.Minute.y, 1, colour);
+  bar(cx + 1, cy + 1, g.Hour.x + 1, g.Hour.y + 1, 1, 100u << 24);
+  bar(cx, cy, g.Hour.x, g.Hour.y, 1, colour);
+  line(cx + 1, cy + 1, g.Second.x + 1, g.Second.y + 1, 80u << 24);
+  line(cx, cy, g.Second.x, g.Second.y, colour);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  // The cap: pixels of the 8 x 8 box whose centres lie within 4 of its centre,
+  // grey where a side neighbour is not in the circle, the colour elsewhere.
+  const auto inCircle = [](int c, int r) {
+    if (c < 0 || r < 0 || c > 7 || r > 7) return false;
+    const double dx = c + 0.5 - 4, dy = r + 0.5 - 4;
+    return dx * dx + dy * dy <= 16;
+  };
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c) {
+      if (!inCircle(c, r)) continue;
+      const bool edge = !inCircle(c - 1, r) || !inCircle(c + 1, r) || !inCircle(c, r - 1) || !inCircle(c, r + 1);
+      out.At(cx - 4 + c, cy - 4 + r) = 0xFF000000u | (edge ? 0x707070u : uint32_t(clock.Colour));
+    }
+  return out;
+}
+
+TEST(Clock, SameAsDrawingEachOperationInItsOrder) {
+  struct Case {
+    int size;
+    ClockTime t;
+    uint32_t colour;
+    int alpha;
+  };
+  // 240 and 128 have their ticks far apart (the hour bars are filled together),
+  // 100 and 60 do not.
+  const Case cases[] = {
+      {240, {10, 10, 30}, 0xFFFFFF, 180}, {240, {4, 47, 13}, 0x3080F0, 200}, {128, {12, 30, 0}, 0xFFFFFF, 180},
+      {100, {3, 0, 0}, 0xFFFFFF, 180},    {100, {7, 21, 44}, 0x20FF40, 255}, {60, {9, 5, 55}, 0xFFFFFF, 180},
+  };
+  for (const Case& c : cases) {
+    Bitmap32 background(c.size, c.size);
+    for (int y = 0; y < c.size; ++y)
+      for (int x = 0; x < c.size; ++x) background.At(x, y) = 0xFF000000u | uint32_t(x * 5 + y * 3) * 0x010307u;
+    TClock clock;
+    clock.Colour = int32_t(c.colour);
+    clock.Alpha = c.alpha;
+    clock.SetSize(c.size, c.size);
+    clock.CaptureBackground(background, 0, 0);
+    clock.Render(c.t);
+    const Bitmap32 want = ReferenceClock(clock, background, c.t);
+    int differ = 0;
+    for (int y = 0; y < c.size; ++y)
+      for (int x = 0; x < c.size; ++x) differ += (clock.Bitmap.At(x, y) & 0xFFFFFF) != (want.At(x, y) & 0xFFFFFF);
+    EXPECT_EQ(differ, 0) << "size " << c.size << " at " << c.t.hour << ":" << c.t.minute << ":" << c.t.second;
+  }
 }
 
 TEST(Clock, ColourAndAlphaOfTicksAndHands) {
