@@ -5,12 +5,20 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "objects/uObject.h"
 #include "package/uCommonConst.h"
 #include "platform/Bitmap32.h"
 
 namespace lumora {
+
+// Splits a text into lines by the CommaText rule: items are separated by commas
+// and by unquoted characters with codes 1..32; a double-quoted item keeps its
+// blanks and commas, with a doubled quote standing for one; a comma at the very
+// end adds one empty item.
+std::vector<std::string> SplitCommaText(std::string_view text);
 
 struct TExtraInfo {
   std::string ExeFilename;
