@@ -67,17 +67,17 @@ LUMORA_WIDE void MaskedCopy(uint32_t* __restrict out, const uint32_t* __restrict
 }
 
 
-// Source row offsets of a run of a column-style area with Ripple: for the i-th
-// pixel the wave's column is xFirst + i * xStep, u = Round(xx F / 2 hy / H +
-// phase), V = Round(A TableCos(u mod period)), and the source row y + V held to
-// 0..lastRow, stored times the width. The caller guarantees |u| < 2^30,
+// Source rows of a run of a column-style area with Ripple: for the i-th pixel
+// the wave's column is xFirst + i * xStep, u = Round(xx F / 2 hy / H + phase),
+// V = Round(A TableCos(u mod period)), and the source row is y + V held to
+// 0..lastRow. The caller guarantees |u| < 2^30,
 // |A| < 2^30 and period < 2^29, so every step is exact: the roundings add and
 // remove 1.5 * 2^52 (the nearest integer, halves to even, as the rounding mode
 // gives), the remainders divide by a reciprocal and correct the quotient by one
 // either way. Straight arithmetic, so GCC vectorises it.
-LUMORA_WIDE void ColumnSourceOffsets(int32_t* __restrict out, int32_t n, int32_t xFirst, int32_t xStep, double F,
+LUMORA_WIDE void ColumnSourceRows(int32_t* __restrict out, int32_t n, int32_t xFirst, int32_t xStep, double F,
                                      double hy, double H, double phase, int32_t period, double A,
-                                     const double* __restrict cosTable, int32_t y, int32_t lastRow, int32_t width) {
+                                     const double* __restrict cosTable, int32_t y, int32_t lastRow) {
   constexpr double kMagic = 0x1.8p52;
   const double P = period, invP = 1.0 / P;
   for (int32_t i = 0; i < n; ++i) {
@@ -93,23 +93,21 @@ LUMORA_WIDE void ColumnSourceOffsets(int32_t* __restrict out, int32_t n, int32_t
     int32_t c = y + int32_t((A * cosTable[k] + kMagic) - kMagic);
     c = c < 0 ? 0 : c;
     c = c > lastRow ? lastRow : c;
-    out[i] = c * width;
+    out[i] = c;
   }
 }
 
 // Fetches the pixels of a run whose source row differs per pixel: pixel i takes
-// the source pixel at offset rowOffset[i] + e, with e = e0 + i * eStep, when both
-// its own row (indexRow) and the source have `area` at column e. Index and
-// source bitmaps are addressed as one block (their rows follow each other
-// without padding).
-void FetchRun(uint32_t* __restrict out, const int32_t* __restrict rowOffset, int32_t n, int32_t e0,
-                          int32_t eStep, const int16_t* __restrict index, const int16_t* __restrict indexRow,
-                          const uint32_t* __restrict source, int16_t area) {
+// source pixel (e, rows[i]), with e = e0 + i * eStep, when both its own row
+// (indexRow) and the source row have `area` at column e.
+void FetchRun(uint32_t* __restrict out, const int32_t* __restrict rows, int32_t n, int32_t e0, int32_t eStep,
+              const int16_t* const* __restrict indexRows, const int16_t* __restrict indexRow,
+              const uint32_t* const* __restrict sourceRows, int16_t area) {
   for (int32_t i = 0; i < n; ++i) {
     const int32_t e = e0 + i * eStep;
-    const int32_t at = rowOffset[i] + e;
-    const uint32_t m = 0u - uint32_t((indexRow[e] == area) & (index[at] == area));
-    out[i] = (source[at] & m) | (out[i] & ~m);
+    const int32_t c = rows[i];
+    const uint32_t m = 0u - uint32_t((indexRow[e] == area) & (indexRows[c][e] == area));
+    out[i] = (sourceRows[c][e] & m) | (out[i] & ~m);
   }
 }
 
@@ -198,6 +196,8 @@ void TAnimEngine::Prepare() {
   if (AnyReflection) BuildReflection();
   BuildAreaMap();
   for (int32_t i = 0; i < 8; ++i) FillJitter(i, waves_[size_t(i)]->RandomRange);
+  indexRows_.assign(h, nullptr);
+  for (int32_t r = 0; r < Height; ++r) indexRows_[size_t(r)] = IndexRow(r);
   BuildRuns();
   columnRows_.assign(size_t(Width), 0);
   preparedPixels_ = p.Picture.Data();
@@ -461,9 +461,9 @@ void TAnimEngine::ColumnRun(const Run& run, int32_t y) {
   // The fast pass keeps the rounded phase, the amplitude and the period well
   // inside 32 bits; anything beyond takes the pixel-by-pixel route.
   if (!(reach < 0x1p30) || !(std::fabs(fa.A) < 0x1p30) || fa.period >= (1u << 29)) return GeneralRun(run, y);
-  int32_t* offsets = columnRows_.data();
-  ColumnSourceOffsets(offsets, n, xFirst, fa.mirrored ? -1 : 1, fa.F, Height - y / 2.0, Height, Phase[a],
-                      int32_t(fa.period), fa.A, CosTable.data(), y, Height - 1, Width);
+  int32_t* rows = columnRows_.data();
+  ColumnSourceRows(rows, n, xFirst, fa.mirrored ? -1 : 1, fa.F, Height - y / 2.0, Height, Phase[a],
+                      int32_t(fa.period), fa.A, CosTable.data(), y, Height - 1);
 
   // Source columns x - S left of the picture read column 0, right of it
   // column W - 1; in between they follow x.
@@ -471,14 +471,14 @@ void TAnimEngine::ColumnRun(const Run& run, int32_t y) {
   const int32_t lo = int32_t(Clamp64(S, run.x0, run.x1));
   const int32_t hi = int32_t(Clamp64(int64_t(Width) + S, lo, run.x1));
   uint32_t* out = outRows_[size_t(y)];
-  const int16_t* index = areaIndex_.data();
+  const int16_t* const* index = indexRows_.data();
   const int16_t* indexRow = IndexRow(y);
-  const uint32_t* source = sourceRows_[0];
+  const uint32_t* const* source = sourceRows_.data();
   const int16_t area = int16_t(run.area);
   const int32_t x0 = run.x0;
-  if (x0 < lo) FetchRun(out + x0, offsets, lo - x0, 0, 0, index, indexRow, source, area);
-  if (lo < hi) FetchRun(out + lo, offsets + (lo - x0), hi - lo, lo - int32_t(S), 1, index, indexRow, source, area);
-  if (hi < run.x1) FetchRun(out + hi, offsets + (hi - x0), run.x1 - hi, lastCol, 0, index, indexRow, source, area);
+  if (x0 < lo) FetchRun(out + x0, rows, lo - x0, 0, 0, index, indexRow, source, area);
+  if (lo < hi) FetchRun(out + lo, rows + (lo - x0), hi - lo, lo - int32_t(S), 1, index, indexRow, source, area);
+  if (hi < run.x1) FetchRun(out + hi, rows + (hi - x0), run.x1 - hi, lastCol, 0, index, indexRow, source, area);
 }
 
 // Every rule of a pixel spelled out: the random offsets move the source row and,
@@ -491,10 +491,6 @@ void TAnimEngine::GeneralRun(const Run& run, int32_t y) {
   const double F = fa.F, A = fa.A, H = Height, hy = Height - y / 2.0, phase = Phase[a];
   const int64_t S = fa.shift ? fa.S : 0;
   const int32_t lastRow = Height - 1, lastCol = Width - 1;
-  const size_t w = size_t(Width);
-  const int16_t* idx = areaIndex_.data();
-  const uint32_t* src = sourceRows_[0];
-  uint32_t* out = outRows_[0];
   const bool columnWave = fa.ripple && fa.columns;
   const int64_t rowV = fa.ripple ? fa.V : 0;
   for (int32_t x = run.x0; x < run.x1; ++x) {
@@ -512,7 +508,7 @@ void TAnimEngine::GeneralRun(const Run& run, int32_t y) {
     const size_t cc = size_t(Clamp64(c, 0, lastRow));
     const size_t d = size_t(Clamp64(y - r, 0, lastRow));
     const size_t e = size_t(S == 0 ? x : Clamp64(x - S, 0, lastCol));
-    if (idx[d * w + e] == area && idx[cc * w + e] == area) out[d * w + size_t(x)] = src[cc * w + e];
+    if (indexRows_[d][e] == area && indexRows_[cc][e] == area) outRows_[d][x] = sourceRows_[cc][e];
   }
 }
 
