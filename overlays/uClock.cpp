@@ -129,7 +129,10 @@ void TClock::MakeSurface() {
     throw std::runtime_error(std::string("clock: cannot draw: ") + cairo_status_to_string(cairo_status(cairo_.get())));
   // Whole coordinates are pixel centres, as for the thin lines.
   cairo_translate(cairo_.get(), 0.5, 0.5);
-  cairo_set_antialias(cairo_.get(), CAIRO_ANTIALIAS_GOOD);
+  // Cairo's 4 x 4 sampling: coverage of a pixel then depends only on the edges
+  // that cross it, so the grouped hour bars come out exactly as single fills
+  // would (with its finer default sampling they differ by a few levels).
+  cairo_set_antialias(cairo_.get(), CAIRO_ANTIALIAS_FAST);
   cairo_set_fill_rule(cairo_.get(), CAIRO_FILL_RULE_WINDING);
   surfacePixels_ = Bitmap.Data();
 }

@@ -207,7 +207,7 @@ Bitmap32 ReferenceClock(const TClock& clock, const Bitmap32& background, ClockTi
       cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(out.Data()), CAIRO_FORMAT_RGB24, w, h, w * 4);
   cairo_t* cr = cairo_create(surface);
   cairo_translate(cr, 0.5, 0.5);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_FAST);
   const auto quad = [&](double ax, double ay, double bx, double by, double qx, double qy, double dx, double dy,
                         uint32_t argb) {
     cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
