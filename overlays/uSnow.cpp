@@ -102,10 +102,11 @@ void TSnow::Advance() {
   for (Flake& f : Flakes) {
     f.Y = f.Y + f.Size * v;  // the fall uses the size from before this frame's change
     f.X = f.X + f.Drift * v;
-    if (random_.Random(20) == 0) f.Size = f.Size + random_.Random(3) - 1;
+    int64_t size = f.Size;  // wide, so that no stored size can overflow
+    if (random_.Random(20) == 0) size = size + random_.Random(3) - 1;
     if (f.X < 0) f.X = w + random_.Random(50);
     if (f.X > w) f.X = -random_.Random(50);  // sees the value just set above
-    f.Size = std::clamp(f.Size, 2, 4);
+    f.Size = static_cast<int32_t>(std::clamp<int64_t>(size, 2, 4));
     if (f.Y > h - 1) f.Y = -random_.Random(100);
   }
   DrawFlakes();

@@ -252,14 +252,14 @@ TEST(Snow, NoTargetAndRunawayValuesAreSafe) {
   snow.DrawFlake(0, 0, 4);
 
   SnowFixture f(10, 10);
-  f.snow.Flakes = {{1e300, -1e300, 4, 1}, {-1e18, 5, 3, -1}, {5, 5, 9, 0}, {5, 5, -2, 0}};
+  f.snow.Flakes = {{1e300, -1e300, 4, 1}, {-1e18, 5, 3, -1}, {5, 5, 9, 0}, {5, 5, -2, 0}, {5, 5, INT32_MAX, 0}};
   f.snow.DrawFlakes();  // off-screen flakes and unknown sizes draw nothing
   EXPECT_EQ(f.target.At(5, 5), kBlack);
   f.snow.Elapsed = INT32_MAX;
   f.snow.FrameSpeed = -INT32_MAX;
   f.snow.SpeedStep = 20;
-  f.snow.Advance();
-  f.snow.Advance();
+  for (int i = 0; i < 100; ++i) f.snow.Advance();  // a size change now and then, at any size
+  for (const TSnow::Flake& k : f.snow.Flakes) EXPECT_TRUE(k.Size >= 2 && k.Size <= 4);
 }
 
 }  // namespace
