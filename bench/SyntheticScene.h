@@ -29,7 +29,7 @@ inline void MakeSyntheticScene(TProject& p, int32_t w, int32_t h) {
   for (int32_t y = 0; y < h; ++y) {
     uint32_t* row = p.AreaBitmap.Row(y);
     for (int32_t x = 0; x < w; ++x) {
-      const double wobble = 0.02 * h * std::sin(x * 0.05) ;
+      const double wobble = 0.02 * h * std::sin(x * 0.05);
       const double band = (y - h / 2.0 + wobble) / (h / 12.0);
       const int32_t n = band < 0 ? 0 : std::min(6, int32_t(band) + 1);
       row[x] = n == 0 ? 0x00FFFFFFu : AreaToColour(n);

@@ -19,9 +19,8 @@ namespace lumora {
 // ---------------------------------------------------------------------------
 namespace {
 
-// The pixel loops get an AVX2 variant beside the baseline one, picked once at
-// load time on the machine that runs them (gathers and 8-lane compares pay off
-// there).
+// The vectorised pixel loops get an AVX2 variant beside the baseline one, picked
+// once at load time on the machine that runs them.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define LUMORA_WIDE __attribute__((target_clones("avx2", "default")))
 #else
@@ -59,25 +58,24 @@ inline int64_t Clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo :
 // out[i] := src[i] where both area indices say `area`; otherwise out[i] stays.
 // Written so that GCC vectorises it at -O3.
 LUMORA_WIDE void MaskedCopy(uint32_t* __restrict out, const uint32_t* __restrict src, const int16_t* __restrict idxD,
-                const int16_t* __restrict idxC, int16_t area, int32_t n) {
+                            const int16_t* __restrict idxC, int16_t area, int32_t n) {
   for (int32_t i = 0; i < n; ++i) {
     const uint32_t m = 0u - uint32_t((idxD[i] == area) & (idxC[i] == area));
     out[i] = (src[i] & m) | (out[i] & ~m);
   }
 }
 
-
 // Source rows of a run of a column-style area with Ripple: for the i-th pixel
 // the wave's column is xFirst + i * xStep, u = Round(xx F / 2 hy / H + phase),
 // V = Round(A TableCos(u mod period)), and the source row is y + V held to
-// 0..lastRow. The caller guarantees |u| < 2^30,
-// |A| < 2^30 and period < 2^29, so every step is exact: the roundings add and
-// remove 1.5 * 2^52 (the nearest integer, halves to even, as the rounding mode
-// gives), the remainders divide by a reciprocal and correct the quotient by one
-// either way. Straight arithmetic, so GCC vectorises it.
+// 0..lastRow. The caller guarantees |u| < 2^30, |A| < 2^30 and period < 2^29,
+// so every step is exact: the roundings add and remove 1.5 * 2^52 (the nearest
+// integer, halves to even, as the rounding mode gives), the remainders divide by
+// a reciprocal and correct the quotient by one either way. Straight arithmetic,
+// so GCC vectorises it.
 LUMORA_WIDE void ColumnSourceRows(int32_t* __restrict out, int32_t n, int32_t xFirst, int32_t xStep, double F,
-                                     double hy, double H, double phase, int32_t period, double A,
-                                     const double* __restrict cosTable, int32_t y, int32_t lastRow) {
+                                  double hy, double H, double phase, int32_t period, double A,
+                                  const double* __restrict cosTable, int32_t y, int32_t lastRow) {
   constexpr double kMagic = 0x1.8p52;
   const double P = period, invP = 1.0 / P;
   for (int32_t i = 0; i < n; ++i) {
@@ -145,9 +143,7 @@ void TAnimEngine::AssignProject(TProject& project) {
   prepared_ = false;
 }
 
-bool TAnimEngine::HasOverlay() const {
-  return WeatherOn || ShowClock || (project_ && project_->Objects.Count() > 0);
-}
+bool TAnimEngine::HasOverlay() const { return WeatherOn || ShowClock || (project_ && project_->Objects.Count() > 0); }
 
 Bitmap32& TAnimEngine::OutputBitmap() { return HasOverlay() ? Composite : WaveImage; }
 
@@ -440,8 +436,7 @@ void TAnimEngine::DisplayRun(const Run& run, int32_t y) {
     const int32_t s = int32_t(S);
     MaskedCopy(out + lo, src + (lo - s), idxD + (lo - s), idxC + (lo - s), a, hi - lo);
   }
-  if (hi < run.x1 && idxD[Width - 1] == a && idxC[Width - 1] == a)
-    std::fill(out + hi, out + run.x1, src[Width - 1]);
+  if (hi < run.x1 && idxD[Width - 1] == a && idxC[Width - 1] == a) std::fill(out + hi, out + run.x1, src[Width - 1]);
 }
 
 // Column styles with Ripple: the wave runs along the row, so every pixel has its
@@ -456,14 +451,14 @@ void TAnimEngine::ColumnRun(const Run& run, int32_t y) {
   // The wave's column index runs from xFirst in steps of +1 or -1.
   const int32_t xFirst = fa.mirrored ? lastCol - run.x0 : run.x0;
   const int32_t xLast = fa.mirrored ? lastCol - (run.x1 - 1) : run.x1 - 1;
-  const double reach = std::max(std::abs(double(xFirst)), std::abs(double(xLast))) * std::fabs(fa.F) + 2 +
-                       std::fabs(double(Phase[a]));
+  const double reach =
+      std::max(std::abs(double(xFirst)), std::abs(double(xLast))) * std::fabs(fa.F) + 2 + std::fabs(double(Phase[a]));
   // The fast pass keeps the rounded phase, the amplitude and the period well
   // inside 32 bits; anything beyond takes the pixel-by-pixel route.
   if (!(reach < 0x1p30) || !(std::fabs(fa.A) < 0x1p30) || fa.period >= (1u << 29)) return GeneralRun(run, y);
   int32_t* rows = columnRows_.data();
-  ColumnSourceRows(rows, n, xFirst, fa.mirrored ? -1 : 1, fa.F, Height - y / 2.0, Height, Phase[a],
-                      int32_t(fa.period), fa.A, CosTable.data(), y, Height - 1);
+  ColumnSourceRows(rows, n, xFirst, fa.mirrored ? -1 : 1, fa.F, Height - y / 2.0, Height, Phase[a], int32_t(fa.period),
+                   fa.A, CosTable.data(), y, Height - 1);
 
   // Source columns x - S left of the picture read column 0, right of it
   // column W - 1; in between they follow x.

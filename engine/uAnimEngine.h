@@ -135,7 +135,7 @@ class TAnimEngine {
   std::vector<const int16_t*> indexRows_;  // rows of areaIndex_
   std::array<bool, 8> anyJitter_{};
   std::vector<Run> runs_;
-  std::vector<uint32_t> rowRuns_;  // runs of row y: runs_[rowRuns_[y] .. rowRuns_[y + 1])
+  std::vector<uint32_t> rowRuns_;    // runs of row y: runs_[rowRuns_[y] .. rowRuns_[y + 1])
   std::vector<int32_t> columnRows_;  // source row of each pixel of one run
   std::array<FrameArea, 8> frame_{};
 };

@@ -128,8 +128,7 @@ void FitToScreen(bool Proportional, TProject& Project, int32_t W, int32_t H) {
     Project.Picture = std::move(picture);
   }
 
-  if (!Project.AreaBitmap.Empty() &&
-      (Project.AreaBitmap.Width() != W || Project.AreaBitmap.Height() != H)) {
+  if (!Project.AreaBitmap.Empty() && (Project.AreaBitmap.Width() != W || Project.AreaBitmap.Height() != H)) {
     Bitmap32 area(W, H);
     StretchNearest(Project.AreaBitmap, area);
     Project.AreaBitmap = std::move(area);

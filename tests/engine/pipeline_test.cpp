@@ -198,7 +198,7 @@ TEST(Pipeline, AreaMapAndTopAndBottomRows) {
   TProject p;
   MakeScene(p, 6, 10);
   PaintArea(p, 3, 1, 2, 3, 5);
-  PaintArea(p, 3, 4, 7, 5, 8);  // a second patch of the same colour
+  PaintArea(p, 3, 4, 7, 5, 8);         // a second patch of the same colour
   p.AreaBitmap.At(0, 0) = 0x00010203;  // not an area colour
   Rig rig;
   rig.engine.AssignProject(p);

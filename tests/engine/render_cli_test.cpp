@@ -1,7 +1,6 @@
 // lumora-render end to end: a scene packed by lumora-pack, rendered to files,
 // compared with the engine run in this process on the same simulated time.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,10 +59,9 @@ class RenderCli : public ::testing::Test {
                                          "[Wave0]\nReflection=1\nHorizontalShift=1\n"
                                          "[Wave2]\nStyle=3\nAmplitude=3\n"
                                          "[Weather]\nKind=1\nCount=40\nSpeedStep=10\nOpacity=9\n";
-    ASSERT_EQ(Run(Quote(LUMORA_PACK) + " project " + Quote((dir_ / "scene.ini").string()) + " -o " +
-                  Quote(Project()))
-                  .code,
-              0);
+    ASSERT_EQ(
+        Run(Quote(LUMORA_PACK) + " project " + Quote((dir_ / "scene.ini").string()) + " -o " + Quote(Project())).code,
+        0);
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -108,7 +106,8 @@ Ppm ReadPpm(const fs::path& p) {
 
 TEST_F(RenderCli, FramesAreTheEnginesOutputAfterEachSimulatedStep) {
   const fs::path out = dir_ / "frames";
-  const Result r = Render(Project(), "--out " + Quote(out.string()) + " --frames 3 --seed 7 --frame-ms 40 --format ppm");
+  const Result r =
+      Render(Project(), "--out " + Quote(out.string()) + " --frames 3 --seed 7 --frame-ms 40 --format ppm");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("steps 3 mean_ms "), std::string::npos) << r.err;
 
@@ -163,8 +162,9 @@ TEST_F(RenderCli, ProportionalSizeIsCentredOnBlack) {
   // 64 x 48 into 80 x 40: the height is kept, W = Round(40 x 64 / 48) = 53,
   // centred at x = (80 - 53) / 2 = 13.
   const fs::path out = dir_ / "fit";
-  const Result r = Render(Project(), "--out " + Quote(out.string()) + " --frames 1 --size 80x40 --proportional "
-                                                                      "--format ppm --seed 1");
+  const Result r = Render(Project(), "--out " + Quote(out.string()) +
+                                         " --frames 1 --size 80x40 --proportional "
+                                         "--format ppm --seed 1");
   ASSERT_EQ(r.code, 0) << r.err;
   const Ppm ppm = ReadPpm(out / "frame0000.ppm");
   ASSERT_EQ(ppm.w, 80);

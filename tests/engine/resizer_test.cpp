@@ -109,7 +109,8 @@ TEST(FitToScreen, AreaMapShrinksWithoutMixedColours) {
   TProject p;
   Sized(p, 37, 29);
   for (int32_t y = 0; y < 29; ++y)
-    for (int32_t x = 0; x < 37; ++x) p.AreaBitmap.At(x, y) = (x + y) % 7 == 0 ? 0x00FFFFFF : AreaToColour((x * 3 + y) % 6 + 1);
+    for (int32_t x = 0; x < 37; ++x)
+      p.AreaBitmap.At(x, y) = (x + y) % 7 == 0 ? 0x00FFFFFF : AreaToColour((x * 3 + y) % 6 + 1);
   FitToScreen(false, p, 11, 8);
   std::set<uint32_t> allowed(AreaColours.begin() + 1, AreaColours.end());
   allowed.insert(0x00FFFFFF);

@@ -221,7 +221,10 @@ TEST(WavePhases, AdvanceByRoundedSpeedAndDirectionOfTheStyle) {
   const Case cases[] = {
       {15, 32, 100, 1, 10},   // Round(9.6)
       {15, 32, 100, 0, -10},  // styles 0, 4, 5 run backwards
-      {15, 32, 100, 4, -10}, {15, 32, 100, 5, -10}, {15, 32, 100, 2, 10}, {15, 32, 100, 3, 10},
+      {15, 32, 100, 4, -10},
+      {15, 32, 100, 5, -10},
+      {15, 32, 100, 2, 10},
+      {15, 32, 100, 3, 10},
       {15, 32, 100, 7, 10},            // any other style runs forwards
       {15, 32, 50, 1, 5},              // Round(4.8)
       {5, 25, 100, 1, 2},              // Round(2.5): halves go to even

@@ -91,8 +91,8 @@ int64_t ParseInt(const std::string& option, const std::string& text, int64_t lo,
 ClockTime ParseClock(const std::string& text) {
   int h = 0, m = 0, s = 0;
   char end = 0;
-  if (std::sscanf(text.c_str(), "%d:%d:%d%c", &h, &m, &s, &end) != 3 || h < 0 || h > 23 || m < 0 || m > 59 ||
-      s < 0 || s > 59)
+  if (std::sscanf(text.c_str(), "%d:%d:%d%c", &h, &m, &s, &end) != 3 || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 ||
+      s > 59)
     throw UsageError("--clock wants HH:MM:SS (00:00:00 to 23:59:59), not '" + text + "'");
   return ClockTime{h, m, s};
 }
@@ -173,11 +173,11 @@ class VideoPipe {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error(std::string("cannot start ffmpeg: ") + std::strerror(errno));
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
-    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
-                                     "-pix_fmt", "rgb24", "-video_size", size, "-framerate", "31.25", "-i", "-",
+    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt",
+                                     "rgb24", "-video_size", size, "-framerate", "31.25", "-i", "-",
                                      // H.264 in yuv420p wants even sides.
-                                     "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264", "-pix_fmt",
-                                     "yuv420p", file};
+                                     "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                                     file};
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error(std::string("cannot start ffmpeg: ") + std::strerror(errno));
     if (pid_ == 0) {
