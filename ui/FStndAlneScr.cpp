@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "engine/uResizer.h"
@@ -48,17 +50,27 @@ void TfmStndAlneScr::Start() {
 }
 
 void TfmStndAlneScr::Loop() {
+  // LUMORA_STATS=1 asks for the frame rate of the run on standard error.
+  const bool stats = std::getenv("LUMORA_STATS") != nullptr;
+  const uint32_t startTick = time_.Ticks();
+  uint64_t frames = 0;
   while (!closeWanted_) {
     surface_.Pump(*this, 0);
     if (stop_ && *stop_) closeWanted_ = true;
     if (closeWanted_) break;
     bool done = true;
     AppIdle(done);
+    frames += done ? 0 : 1;
     // After a failed frame the next one waits for the next event, as a frame
     // loop on the application's idle handler does.
     while (done && !closeWanted_ && !(stop_ && *stop_)) {
       if (surface_.Pump(*this, 100)) break;
     }
+  }
+  if (stats) {
+    const double seconds = double(uint32_t(time_.Ticks() - startTick)) / 1000.0;
+    std::fprintf(stderr, "frames: %llu in %.1f s, %.1f per second\n", static_cast<unsigned long long>(frames),
+                 seconds, seconds > 0 ? double(frames) / seconds : 0.0);
   }
   Close();
   FormDestroy();
