@@ -1,11 +1,13 @@
 // Overlay benchmarks at 1920 x 1080: 1000 flakes, 1000 drops (lengths 10 and 40)
 // and the clock. Each iteration refills the frame with one opaque copy, as the
 // engine does before it draws the overlays, and times the copy and the overlay
-// apart, so "frame_copies" (overlay / copy) compares two figures taken side by
-// side in the same run. The target is at most 0.5.
+// apart, so "frame_copies" (overlay / copy, medians) compares two figures taken
+// side by side in the same run. The target is at most 0.5.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "overlays/uClock.h"
 #include "overlays/uRain.h"
@@ -29,11 +31,14 @@ Bitmap32 Background() {
 }
 
 // Runs draw once per iteration on a frame refilled by a copy of the background,
-// and reports the overlay's milliseconds beside the copy's.
+// and reports the overlay's milliseconds beside the copy's: the medians over the
+// iterations, which other work on a busy machine disturbs far less than sums.
 template <typename Draw>
 void TimeBesideCopy(benchmark::State& state, const Bitmap32& background, Bitmap32& frame, Draw draw) {
   using Clock = std::chrono::steady_clock;
-  double overlayMs = 0, copyMs = 0;
+  std::vector<double> overlayMs, copyMs;
+  overlayMs.reserve(size_t(state.max_iterations));
+  copyMs.reserve(size_t(state.max_iterations));
   for (auto _ : state) {
     const auto t0 = Clock::now();
     frame.Assign(background);
@@ -43,13 +48,17 @@ void TimeBesideCopy(benchmark::State& state, const Bitmap32& background, Bitmap3
     benchmark::DoNotOptimize(frame.Data());
     benchmark::ClobberMemory();
     const auto t2 = Clock::now();
-    copyMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
-    overlayMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    copyMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    overlayMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
   }
-  const double n = double(state.iterations());
-  state.counters["ms"] = overlayMs / n;
-  state.counters["copy_ms"] = copyMs / n;
-  state.counters["frame_copies"] = overlayMs / copyMs;
+  const auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+  };
+  const double overlay = median(overlayMs), copy = median(copyMs);
+  state.counters["ms"] = overlay;
+  state.counters["copy_ms"] = copy;
+  state.counters["frame_copies"] = overlay / copy;
 }
 
 void BM_Snow1000(benchmark::State& state) {

@@ -78,21 +78,6 @@ Streak StreakOf(const TRain::Drop& d, double slant, double length) {
   return st;
 }
 
-// Asks the memory system for the rows a streak will touch, so that drawing the
-// drops is not a chain of waits for pixels scattered over the whole frame.
-void Prefetch(const Bitmap32& target, const Streak& st) {
-  constexpr int64_t kMaxRows = 64;  // a long streak's further rows are not worth it
-  const int64_t top = std::max<int64_t>({0, std::min(st.y, st.y2)});
-  const int64_t bottom = std::min<int64_t>({target.Height() - 1, std::max(st.y, st.y2), top + kMaxRows});
-  if (top > bottom) return;
-  const double dxPerRow = st.y2 != st.y ? double(st.x2 - st.x) / double(st.y2 - st.y) : 0;
-  for (int64_t row = top; row <= bottom; ++row) {
-    const double x = st.x + dxPerRow * double(row - st.y);
-    const int32_t col = int32_t(std::clamp<double>(x, 0, target.Width() - 1));
-    __builtin_prefetch(target.Row(int32_t(row)) + col, 1);
-  }
-}
-
 }  // namespace
 
 void TRain::DrawDrops() {
@@ -107,14 +92,8 @@ void TRain::DrawDrops() {
     tailAlpha[s - 2] = weather::Alpha(150 - 20 * (5 - s), Opacity);
     headAlpha[s - 2] = weather::Alpha(255 - 20 * (5 - s), Opacity);
   }
-  Streak next = StreakOf(Drops[0], slant, length);
-  Prefetch(*Target, next);
-  for (size_t i = 0; i < Drops.size(); ++i) {
-    const Streak st = next;
-    if (i + 1 < Drops.size()) {
-      next = StreakOf(Drops[i + 1], slant, length);
-      Prefetch(*Target, next);
-    }
+  for (const Drop& d : Drops) {
+    const Streak st = StreakOf(d, slant, length);
     const int32_t s = st.size - 2;
     DrawLineAA(*Target, st.x, st.y, st.xm, st.ym, grey[s], tailAlpha[s]);
     DrawLineAA(*Target, st.xm, st.ym, st.x2, st.y2, grey[s], headAlpha[s]);

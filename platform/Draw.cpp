@@ -3,6 +3,7 @@
 #include "platform/Draw.h"
 
 #include <algorithm>
+#include <array>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,6 +19,14 @@ using i128 = __int128;
 constexpr int64_t kCoordLimit = int64_t(1) << 60;
 
 int64_t ClampCoord(int64_t v) { return std::clamp(v, -kCoordLimit, kCoordLimit); }
+
+// ceil(2^64 / n) for the short lines that rain and the clock draw by the
+// thousand, so that they need no division (0 for n < 2, which never weighs).
+constexpr std::array<uint64_t, 512> kReciprocals = [] {
+  std::array<uint64_t, 512> t{};
+  for (size_t n = 2; n < t.size(); ++n) t[n] = UINT64_MAX / n + 1;
+  return t;
+}();
 
 i128 FloorDiv(i128 num, i128 den) {  // den > 0
   i128 q = num / den;
@@ -112,7 +121,7 @@ void Walk(Bitmap32& target, int64_t a0, int64_t sa, int64_t b0, int64_t db, int6
   // The weight of the next pixel, floor(256 r / n), as (r x inv) >> 56 with
   // inv = ceil(2^64 / n): exact for any line shorter than 2^28 pixels.
   using u128 = unsigned __int128;
-  const uint64_t inv = n > 1 ? UINT64_MAX / uint64_t(n) + 1 : 0;
+  const uint64_t inv = n < int64_t(kReciprocals.size()) ? kReciprocals[size_t(n)] : UINT64_MAX / uint64_t(n) + 1;
   const int64_t a = a0 + sa * static_cast<int64_t>(first);
   int64_t p = b0 + q;  // the pixel the exact position lies in or just after
   // Index of pixel (a, p); only used while p lies inside, see below.
