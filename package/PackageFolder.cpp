@@ -33,7 +33,10 @@ UnpackedPackage UnpackPackage(const std::string& exePath, TProject& project, Unp
   out.WorkingFolder = WorkingFolderFor(exePath);
   EnsurePrivateFolder(out.WorkingFolder);
 
+  // Files left by an earlier run that ended abruptly must not stand in for
+  // entries this package does not have: each is removed before extraction.
   const std::string headerPath = out.WorkingFolder + kHeaderName;
+  ::unlink(headerPath.c_str());
   ExtractEntries(exePath, {headerPath});
   const IniFile header = IniFile::FromFile(headerPath);
   const int32_t n = header.ReadInteger("Header", "ResCount", 0);
@@ -47,6 +50,8 @@ UnpackedPackage UnpackPackage(const std::string& exePath, TProject& project, Unp
     // claims otherwise before the list grows without end.
     if (i >= 65536 && !header.HasKey("Header", "Res" + std::to_string(i))) break;
   }
+  for (const std::string& file : out.PackageFiles)
+    if (!file.empty()) ::unlink(file.c_str());
   ExtractEntries(exePath, out.PackageFiles);
 
   if (variant == UnpackVariant::Window) {

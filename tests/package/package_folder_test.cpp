@@ -96,6 +96,26 @@ TEST(UnpackPackage, OnlyTheHeaderListed) {
   EXPECT_FALSE(test::Exists(u.WorkingFolder));
 }
 
+TEST(UnpackPackage, StaleFilesOfAnEarlierRunAreNotUsed) {
+  ScratchDir dir;
+  const std::string folder = dir.Runtime() + "Stale.scr/";
+  std::filesystem::create_directory(folder);
+  test::WriteFile(folder + "QVHeader.dat", "[Header]\nResCount=2\nRes0=QVHeader.dat\nRes1=old.qvp\n");
+  test::WriteFile(folder + "old.qvp", ProjectWithSlots({}));
+  test::WriteFile(folder + "p.qvp", ProjectWithSlots({}));
+  // No container at all: the old header must not be read.
+  test::WriteFile(dir / "Stale.scr", "an engine without a package");
+  TProject a;
+  EXPECT_TRUE(UnpackPackage(dir / "Stale.scr", a).PackageFiles.empty());
+  EXPECT_TRUE(a.Title.empty());
+  // A header that lists a project the container does not hold: no old copy is loaded.
+  MakeExe(dir, "Stale.scr", {"[Header]\nResCount=2\nRes0=QVHeader.dat\nRes1=p.qvp\n"});
+  TProject b;
+  const UnpackedPackage u = UnpackPackage(dir / "Stale.scr", b);
+  EXPECT_EQ(u.ProjectFile, folder + "p.qvp");
+  EXPECT_TRUE(b.Title.empty());
+}
+
 TEST(UnpackPackage, NoContainerLeavesAnEmptyProject) {
   ScratchDir dir;
   test::WriteFile(dir / "bare", "just an engine");
