@@ -25,7 +25,7 @@ START=$(date +%s%N)
 note() { echo "-- $* ($((($(date +%s%N) - START) / 1000000)) ms)"; }
 
 # --- an X server of our own, and a private temporary folder -------------------
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$WORK/display" 2>/dev/null &
 XVFB=$!
 for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
 [ -s "$WORK/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
@@ -33,6 +33,7 @@ export DISPLAY=":$(head -n1 "$WORK/display")"
 export XDG_RUNTIME_DIR="$WORK/run"  # the guard and the working folders go here
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset XSCREENSAVER_WINDOW WAYLAND_DISPLAY
+"$XTOOL" intern _MOTIF_WM_HINTS  # windows then state their border there
 
 # --- the test scene: a 200 x 100 picture in four coloured quadrants, no waves --
 cd "$WORK"
@@ -141,6 +142,8 @@ expect_end "ended by SIGHUP" Lake.scr
 # --- full screen -----------------------------------------------------------------
 note "full screen"
 start ./Lake.scr /s
+xprop -id "$WIN" _NET_WM_STATE | grep -q '_NET_WM_STATE_ABOVE' || fail "full-screen window is not on top"
+xprop -id "$WIN" _MOTIF_WM_HINTS | grep -q '= 0x2, 0x0, 0x0' || fail "full-screen window has a border"
 shot
 # Stretch off: the 200 x 100 picture centred at (220, 190) on black.
 expect_colour "centred: red quadrant" 270 215 $RED
@@ -185,9 +188,10 @@ note "stand-alone"
 start ./Lake.exe
 [ "$(xprop -id "$WIN" _NET_WM_NAME)" = '_NET_WM_NAME(UTF8_STRING) = "Café Lake"' ] ||
   fail "caption: $(xprop -id "$WIN" _NET_WM_NAME)"
-# Bordered and resizable: no request to drop the decorations, no fixed size.
-# (_MOTIF_WM_HINTS: flags, functions, decorations, ...; decorations 0 is borderless)
-xprop -id "$WIN" _MOTIF_WM_HINTS | grep -Eq '= 0x2, 0x0, 0x0' && fail "stand-alone window asks for no border"
+# Bordered, resizable, not on top. (_MOTIF_WM_HINTS: flags, functions,
+# decorations; decorations 0 asks for no border.)
+xprop -id "$WIN" _NET_WM_STATE | grep -q '_NET_WM_STATE_ABOVE' && fail "stand-alone window stays on top"
+xprop -id "$WIN" _MOTIF_WM_HINTS | grep -q '= 0x2, 0x0, 0x1' || fail "stand-alone window has no border"
 xprop -id "$WIN" WM_NORMAL_HINTS | grep -q 'program specified maximum size' && fail "stand-alone window is not resizable"
 xdotool key x
 xdotool click 1

@@ -7,6 +7,9 @@
 //   xtool resize WINDOW W H           resize a window
 //   xtool close WINDOW                ask a window to close, as a window manager's
 //                                     close button does (WM_DELETE_WINDOW)
+//   xtool intern NAME                 make an atom exist (as a window manager would
+//                                     make _MOTIF_WM_HINTS, through which windows
+//                                     then ask for their border or none)
 //   xtool check SHOT.png X Y RRGGBB   exit 1 unless pixel (X, Y) has that colour,
 //                                     within 48 per channel (the pictures pass
 //                                     through JPEG on their way into a package)
@@ -110,6 +113,14 @@ int Close(Window win) {
   return 0;
 }
 
+int Intern(const char* name) {
+  Display* d = Open();
+  XInternAtom(d, name, False);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return 0;
+}
+
 bool Near(uint32_t got, uint32_t expected) {
   for (int shift = 0; shift < 24; shift += 8) {
     const int a = int((got >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
@@ -159,6 +170,7 @@ int main(int argc, char** argv) {
     if (cmd == "close" && argc >= 3) return Close(Window(std::strtoul(argv[2], nullptr, 0)));
     if (cmd == "check" && argc >= 6)
       return Check(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), uint32_t(std::strtoul(argv[5], nullptr, 16)));
+    if (cmd == "intern" && argc >= 3) return Intern(argv[2]);
     if (cmd == "count" && argc >= 8)
       return Count(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
                    uint32_t(std::strtoul(argv[7], nullptr, 16)));
