@@ -156,6 +156,52 @@ TEST(DrawLineAA, ClippingMatchesTheUnclippedLine) {
   for (int i = 0; i < 3000; ++i) check(coord(gen), coord(gen), coord(gen), coord(gen));
 }
 
+// The line's definition, step by step with plain arithmetic: at step i of n
+// along the major axis the exact minor position is b0 + i x db / n = p + r / n;
+// pixel p + 1 gets alpha x floor(256 r / n) / 256 (rounded), pixel p the rest.
+void ReferenceLine(Bitmap32& bmp, int x0, int y0, int x1, int y1, uint32_t rgb, uint32_t alpha) {
+  const int dx = x1 - x0, dy = y1 - y0;
+  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const int n = xMajor ? std::abs(dx) : std::abs(dy);
+  for (int i = 0; i < n; ++i) {
+    const int a = (xMajor ? x0 : y0) + (xMajor ? (dx > 0 ? i : -i) : (dy > 0 ? i : -i));
+    const int num = i * (xMajor ? dy : dx);
+    const int q = num >= 0 ? num / n : -((-num + n - 1) / n);  // floor
+    const int p = (xMajor ? y0 : x0) + q, r = num - q * n;
+    const uint32_t next = (alpha * uint32_t(256 * r / n) + 128) >> 8;
+    const auto plot = [&](int minor, uint32_t al) {
+      const int x = xMajor ? a : minor, y = xMajor ? minor : a;
+      if (x >= 0 && y >= 0 && x < bmp.Width() && y < bmp.Height()) bmp.At(x, y) = BlendColour(bmp.At(x, y), rgb, al);
+    };
+    plot(p, alpha - next);
+    plot(p + 1, next);
+  }
+}
+
+TEST(DrawLineAA, MatchesItsStepByStepDefinition) {
+  std::mt19937 gen(11);
+  // Short lines, and long ones (over 512 steps) that cross the small target.
+  std::uniform_int_distribution<int> near(-20, 60), far(-700, 740), byte(0, 255);
+  std::uniform_int_distribution<uint32_t> pixel;
+  for (int k = 0; k < 2000; ++k) {
+    Bitmap32 fast(40, 30), slow(40, 30);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) fast.At(x, y) = slow.At(x, y) = pixel(gen);
+    auto& coord = k % 2 ? far : near;
+    const int x0 = coord(gen), y0 = coord(gen), x1 = coord(gen), y1 = coord(gen);
+    const uint32_t rgb = pixel(gen) & 0xFFFFFF, alpha = uint32_t(byte(gen));
+    DrawLineAA(fast, x0, y0, x1, y1, rgb, alpha);
+    ReferenceLine(slow, x0, y0, x1, y1, rgb, alpha);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x)
+        if (fast.At(x, y) != slow.At(x, y)) {
+          ADD_FAILURE() << "line " << x0 << "," << y0 << " -> " << x1 << "," << y1 << " alpha " << alpha
+                        << " differs at " << x << "," << y;
+          return;
+        }
+  }
+}
+
 TEST(DrawLineAA, FarOutsideCoordinatesAreSafe) {
   Bitmap32 bmp(10, 6);
   bmp.Clear(kBlack);
