@@ -233,6 +233,15 @@ uint32_t* HostWindow::Lock(int32_t& pitch, int32_t& width, int32_t& height) {
 
 void HostWindow::Present() {
   if (!s_->image || !s_->alive) return;
+  if (s_->depth == 32) {
+    // A window with an alpha channel would show our fourth byte as transparency;
+    // only the colour is meant to reach the screen.
+    const int32_t pitch = s_->image->bytes_per_line / 4;
+    for (int32_t y = 0; y < s_->image->height; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(s_->image->data) + int64_t(y) * pitch;
+      for (int32_t x = 0; x < s_->image->width; ++x) row[x] |= 0xFF000000u;
+    }
+  }
   if (s_->useShm) {
     XShmPutImage(s_->display, s_->window, s_->gc, s_->image, 0, 0, 0, 0, unsigned(s_->image->width),
                  unsigned(s_->image->height), False);

@@ -101,10 +101,6 @@ void TfmStndAlneScr::FormShow() {
   int32_t screenW = 0, screenH = 0;
   surface_.ScreenSize(screenW, screenH);
   if (mode_ == PlayMode::StandAlone) {
-    int32_t w = 0, h = 0;
-    surface_.ClientSize(w, h);
-    WindowBitmap.SetSize(w, h);
-    windowBitmapMade_ = true;
     // A scene without a picture keeps the window's design size.
     if (pictureW > 0 && pictureH > 0) {
       surface_.SetBounds((screenW - pictureW) / 2, (screenH - pictureH) / 2, pictureW, pictureH);
@@ -160,15 +156,7 @@ void TfmStndAlneScr::PaintFrame() {
   const Bitmap32& output = prepared_ ? Engine->OutputBitmap() : noPicture_;
   const PixelView view = surface_.BeginPaint();
   if (StandAlone) {
-    if (WindowBitmap.Width() != view.Width || WindowBitmap.Height() != view.Height) {
-      WindowBitmap.SetSize(view.Width, view.Height);  // a resize not yet reported
-    }
-    if (output.Empty()) {
-      WindowBitmap.Clear();
-    } else {
-      StretchNearest(output, WindowBitmap);
-    }
-    PaintAt(WindowBitmap, 0, 0, view);
+    WindowBitmap.Stretch(output, view);
   } else {
     int32_t x0 = 0, y0 = 0;
     // With Stretch on and Proportional off the picture already fills the screen.
@@ -195,10 +183,12 @@ void TfmStndAlneScr::FormKeyDown() {
 }
 
 void TfmStndAlneScr::FormResize() {
-  if (!StandAlone || !windowBitmapMade_) return;
+  // The frame is scaled to the new client size from the next frame on; the
+  // engine keeps its picture size.
+  if (!StandAlone || !Engine) return;
   int32_t w = 0, h = 0;
   surface_.ClientSize(w, h);
-  if (w != WindowBitmap.Width() || h != WindowBitmap.Height()) WindowBitmap.SetSize(w, h);
+  WindowBitmap.Prepare(Engine->Width, w);
 }
 
 void TfmStndAlneScr::CloseRequested() { closeWanted_ = true; }
@@ -238,8 +228,7 @@ void TfmStndAlneScr::FormClose() {
 void TfmStndAlneScr::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
-  WindowBitmap = Bitmap32();
-  windowBitmapMade_ = false;
+  WindowBitmap = NearestStretcher();
   if (Package.WorkingFolder.empty()) return;
   try {
     if (!MayRemoveWorkingFolder || MayRemoveWorkingFolder()) RemovePackageFiles(Package);

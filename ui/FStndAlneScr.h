@@ -105,7 +105,9 @@ class TfmStndAlneScr final : private PlayEvents {
   std::unique_ptr<TAnimEngine> Engine;
   std::unique_ptr<TProject> Project;
   UnpackedPackage Package;  // WorkingFolder, PackageFiles, ProjectFile, music and volumes
-  Bitmap32 WindowBitmap;    // stand-alone only: the scaling buffer
+  // Stand-alone only: the scaling of PaintFrame. It stretches the frame straight
+  // into the window's pixels, which saves a copy of the whole window per frame.
+  NearestStretcher WindowBitmap;
   MouseExitRule Mouse;
   uint32_t LastFrameTick = 0;
   bool Closing = false;
@@ -127,7 +129,6 @@ class TfmStndAlneScr final : private PlayEvents {
   LocalWallClock wallClock_;
   Bitmap32 noPicture_;  // the frame of a run without a scene
   bool prepared_ = false;
-  bool windowBitmapMade_ = false;
   bool idleInstalled_ = false;
   bool closeWanted_ = false;
   bool closed_ = false;

@@ -73,6 +73,29 @@ TEST(PaintAt, PicturesOutsideTheWindowLeaveItBlack) {
   ExpectPlaced(Bitmap32(), 0, 0, win);
 }
 
+TEST(NearestStretcher, GivesStretchNearestsPixelsStraightIntoTheWindow) {
+  struct Case {
+    int32_t sw, sh, dw, dh;
+  } cases[] = {{4, 3, 4, 3}, {4, 3, 10, 7}, {10, 7, 4, 3}, {5, 5, 13, 2}, {3, 8, 1, 1}, {200, 100, 399, 301}};
+  NearestStretcher stretcher;  // one for all sizes: its table must follow each change
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh);
+    const Bitmap32 pic = Picture(c.sw, c.sh);
+    Bitmap32 expected(c.dw, c.dh);
+    StretchNearest(pic, expected);
+    Window win(c.dw, c.dh);
+    stretcher.Stretch(pic, win.view);
+    ExpectPlaced(expected, 0, 0, win);
+  }
+}
+
+TEST(NearestStretcher, NoSceneGivesBlack) {
+  NearestStretcher stretcher;
+  Window win(6, 4);
+  stretcher.Stretch(Bitmap32(), win.view);
+  ExpectPlaced(Bitmap32(), 0, 0, win);
+}
+
 TEST(MouseExitRule, FiveMovesIgnoredThenMoreThanTwoPixelsClose) {
   MouseExitRule rule;
   // The first five moves never close, however far they jump.
