@@ -2,9 +2,10 @@
 // objects, weather and clock on top). It never paints to a window itself.
 //
 // Contents: the services the engine takes from outside; the engine with its
-// frame pipeline (AssignProject, Prepare, SetWeather, Step, OutputBitmap); the
-// water effect's building blocks (BuildAreaMap, FillJitter, BuildReflection,
-// WavePass, DisplaceRow, AdvancePhases, TableCos) and the tables they share.
+// frame pipeline (AssignProject, Prepare, SetWeather, Step, OutputBitmap), the
+// state a caller may inspect (phases, area rows, random offsets, cosine table),
+// and privately the water effect's building blocks (BuildAreaMap, FillJitter,
+// BuildReflection, WavePass, DisplaceRow) with the tables they share.
 #pragma once
 
 #include <array>
@@ -58,12 +59,8 @@ class TAnimEngine {
   int32_t Height = 0;
   std::array<int32_t, 8> Phase{};
 
-  // --- The water effect's building blocks (run by Prepare and Step) ---------
-  void BuildAreaMap();
-  void FillJitter(int32_t area, int32_t range);
-  void BuildReflection();
-  void WavePass();
-  void DisplaceRow(int32_t y);
+  // Moves the 8 phases on by `elapsed` milliseconds (Step does this after the
+  // water pass of each frame).
   void AdvancePhases(uint32_t elapsed);
   // CosTable[|n mod 360|]: the cosine of n whole degrees.
   double TableCos(int64_t n) const { return CosTable[static_cast<size_t>((n < 0 ? -n : n) % 360)]; }
@@ -105,6 +102,13 @@ class TAnimEngine {
     bool ripple = false, shift = false, perspective = false;
     bool anyJitter = false;
   };
+
+  // The water effect's building blocks, run by Prepare and Step in that order.
+  void BuildAreaMap();
+  void FillJitter(int32_t area, int32_t range);
+  void BuildReflection();
+  void WavePass();
+  void DisplaceRow(int32_t y);
 
   bool HasOverlay() const;
   void DrawObjects();
