@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "SceneHelpers.h"
 
@@ -60,45 +61,40 @@ TEST(WaveRows, SourceOutsideTheAreaIsNotTaken) {
   }
 }
 
-TEST(WaveRows, SingleRowPerspectiveUsesFullAmplitudeAndAFifthOfTheDensity) {
-  // One row (50 of 100): A = 4 and F = 0.2 x 1, so t = Round(50 x 0.2 x 360 / 100)
-  // = 36 and the sway S = Round(4 cos 36) = 3. (With F = 1 it would be -4, with
-  // A = 0 nothing.) Ripple off leaves the sway alone.
-  TProject p;
-  MakeScene(p, 10, 100);
-  PaintArea(p, 1, 0, 50, 10, 51);
-  TWaveParam& w = p.Waves[0];
-  w.Amplitude = 4;
-  w.Frequency = 1;
-  w.Ripple = 0;
-  w.HorizontalShift = 1;
-  Rig rig;
-  FirstFrame(rig, p);
-  for (int32_t x = 0; x < 10; ++x) {
-    EXPECT_EQ(CoordX(rig.engine.WaveImage.At(x, 50)), std::max(x - 3, 0)) << "column " << x;
-    EXPECT_EQ(CoordY(rig.engine.WaveImage.At(x, 50)), 50);
-  }
-}
-
-TEST(WaveRows, PerspectiveGrowsByRepeatedAdditionFromTheTopRow) {
-  // Area rows 10..14 (n = 4), Amplitude 8, Frequency 10: A = 2, 4, 6, 8, 10 and
-  // F = 8, 6, 4, 2, 0; the sway of each row is Round(A cos t) with
-  // t = Round((100 - y) F 360 / 100): 2592 -> 1, 1922 -> -2, 1267 -> -6,
-  // 626 -> -1, 0 -> 10.
-  TProject p;
-  MakeScene(p, 40, 100);
-  PaintArea(p, 1, 0, 10, 40, 15);
-  TWaveParam& w = p.Waves[0];
-  w.Amplitude = 8;
-  w.Frequency = 10;
-  w.Ripple = 0;
-  w.HorizontalShift = 1;
-  Rig rig;
-  FirstFrame(rig, p);
-  const int32_t sway[5] = {1, -2, -6, -1, 10};
-  for (int32_t y = 10; y < 15; ++y) {
-    const int32_t x = 20;
-    EXPECT_EQ(CoordX(rig.engine.WaveImage.At(x, y)), x - sway[y - 10]) << "row " << y;
+// Perspective seen through the sway alone (Ripple off): row y of the area shows
+// column x - S with S = Round(A cos t), t = Round((100 - y) F 360 / 100), A and
+// F stepping by repeated addition from the area's top row.
+TEST(WaveRows, PerspectiveSway) {
+  struct Case {
+    const char* what;
+    int32_t top, bottom, amplitude, frequency;
+    std::vector<int32_t> sway;  // per row from top
+  };
+  const Case cases[] = {
+      // One row: A = 4, F = 0.2 x 1, t = 36, S = Round(4 cos 36) = 3 (F = 1 would
+      // give -4, A = 0 nothing).
+      {"single row", 50, 50, 4, 1, {3}},
+      // n = 4: A = 2, 4, 6, 8, 10 and F = 8, 6, 4, 2, 0; t = 2592, 1922, 1267,
+      // 626, 0.
+      {"five rows", 10, 14, 8, 10, {1, -2, -6, -1, 10}},
+  };
+  for (const Case& c : cases) {
+    TProject p;
+    MakeScene(p, 40, 100);
+    PaintArea(p, 1, 0, c.top, 40, c.bottom + 1);
+    TWaveParam& w = p.Waves[0];
+    w.Amplitude = c.amplitude;
+    w.Frequency = c.frequency;
+    w.Ripple = 0;
+    w.HorizontalShift = 1;
+    Rig rig;
+    FirstFrame(rig, p);
+    for (int32_t y = c.top; y <= c.bottom; ++y)
+      for (const int32_t x : {0, 2, 20, 39}) {
+        const int32_t want = std::clamp(x - c.sway[size_t(y - c.top)], 0, 39);
+        EXPECT_EQ(CoordX(rig.engine.WaveImage.At(x, y)), want) << c.what << ", row " << y << ", column " << x;
+        EXPECT_EQ(CoordY(rig.engine.WaveImage.At(x, y)), y);
+      }
   }
 }
 
