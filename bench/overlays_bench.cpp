@@ -84,12 +84,18 @@ void BM_Rain1000(benchmark::State& state) {
   rain.SetCount(1000);
   rain.Scatter();
   rain.Elapsed = 32;
-  rain.Angle = 180 - 75;  // slanted, so the lines are anti-aliased, not plain
   rain.Length = int32_t(state.range(0));
+  rain.Angle = 180 - int32_t(state.range(1));  // 75: slanted, anti-aliased; 90: plain
   rain.Opacity = 6;
   TimeBesideCopy(state, background, frame, [&] { rain.Advance(); });
 }
-BENCHMARK(BM_Rain1000)->Arg(10)->Arg(40)->ArgName("length")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rain1000)
+    ->Args({10, 75})
+    ->Args({40, 75})
+    ->Args({10, 90})
+    ->Args({40, 90})
+    ->ArgNames({"length", "angle"})
+    ->Unit(benchmark::kMillisecond);
 
 // The engine's clock step: capture, render, opaque copy back, at an eighth of
 // the width (240 pixels), in the bottom-right corner.

@@ -128,6 +128,15 @@ void Walk(Bitmap32& target, int64_t a0, int64_t sa, int64_t b0, int64_t db, int6
   int64_t index = XMajor ? p * width + a : a * width + p;
   uint32_t* const pixels = target.Data();
   uint32_t outside = 0;  // stands in for a pixel of the pair that lies off the target
+  if (rs == 0) {
+    // Vertical, horizontal and 45 degree lines: every step lies on a pixel
+    // centre (r stays 0), so only `here` is drawn, with the full alpha. The clip
+    // lets p be -1 (its neighbour p + 1 is in view on other lines).
+    const int64_t advance = majorStep + qs * minorStep;
+    for (int64_t steps = static_cast<int64_t>(last - first); steps > 0; --steps, index += advance, p += qs)
+      if (p >= 0) pixels[index] = BlendColour(pixels[index], rgb, alpha);
+    return;
+  }
   const PairBlender blend(rgb);
   for (int64_t steps = static_cast<int64_t>(last - first); steps > 0; --steps) {
     const uint32_t w = static_cast<uint32_t>((u128(uint64_t(r)) * inv) >> 56);
