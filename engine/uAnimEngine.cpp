@@ -65,17 +65,16 @@ LUMORA_WIDE void MaskedCopy(uint32_t* __restrict out, const uint32_t* __restrict
   }
 }
 
-// Source rows of a run of a column-style area with Ripple: for the i-th pixel
-// the wave's column is xFirst + i * xStep, u = Round(xx F / 2 hy / H + phase),
-// V = Round(A TableCos(u mod period)), and the source row is y + V held to
-// 0..lastRow. The caller guarantees |u| < 2^30, |A| < 2^30 and period < 2^29,
-// so every step is exact: the roundings add and remove 1.5 * 2^52 (the nearest
-// integer, halves to even, as the rounding mode gives), the remainders divide by
-// a reciprocal and correct the quotient by one either way. Straight arithmetic,
-// so GCC vectorises it.
-LUMORA_WIDE void ColumnSourceRows(int32_t* __restrict out, int32_t n, int32_t xFirst, int32_t xStep, double F,
-                                  double hy, double H, double phase, int32_t period, double A,
-                                  const double* __restrict cosTable, int32_t y, int32_t lastRow) {
+// Cosine indices of a run of a column-style area with Ripple: for the i-th
+// pixel the wave's column is xFirst + i * xStep, u = Round(xx F / 2 hy / H +
+// phase), and the index of TableCos(u mod period) is |u mod period| mod 360.
+// The caller guarantees |u| < 2^30 and period < 2^29, so every step is exact:
+// the rounding adds and removes 1.5 * 2^52 (the nearest integer, halves to
+// even, as the rounding mode gives), the remainders divide by a reciprocal and
+// correct the quotient by one either way. Straight arithmetic, so GCC
+// vectorises it.
+LUMORA_WIDE void ColumnCosIndices(int32_t* __restrict out, int32_t n, int32_t xFirst, int32_t xStep, double F,
+                                  double hy, double H, double phase, int32_t period) {
   constexpr double kMagic = 0x1.8p52;
   const double P = period, invP = 1.0 / P;
   for (int32_t i = 0; i < n; ++i) {
@@ -87,23 +86,32 @@ LUMORA_WIDE void ColumnSourceRows(int32_t* __restrict out, int32_t n, int32_t xF
     int32_t r = int32_t(u - double(int32_t(u * invP)) * P);
     r += period & -int32_t(r < 0);
     r -= period & -int32_t(r >= period);
-    const int32_t k = int32_t(uint32_t(r) % 360u);
+    out[i] = int32_t(uint32_t(r) % 360u);
+  }
+}
+
+// The source row for each cosine index k of one row of a column-style area:
+// y + Round(A CosTable[k]) held to 0..lastRow (|A| < 2^30).
+LUMORA_WIDE void SourceRowsByAngle(int32_t* __restrict out, const double* __restrict cosTable, double A, int32_t y,
+                                   int32_t lastRow) {
+  constexpr double kMagic = 0x1.8p52;
+  for (int32_t k = 0; k < 360; ++k) {
     int32_t c = y + int32_t((A * cosTable[k] + kMagic) - kMagic);
     c = c < 0 ? 0 : c;
     c = c > lastRow ? lastRow : c;
-    out[i] = c;
+    out[k] = c;
   }
 }
 
 // Fetches the pixels of a run whose source row differs per pixel: pixel i takes
-// source pixel (e, rows[i]), with e = e0 + i * eStep, when both its own row
-// (indexRow) and the source row have `area` at column e.
-void FetchRun(uint32_t* __restrict out, const int32_t* __restrict rows, int32_t n, int32_t e0, int32_t eStep,
-              const int16_t* const* __restrict indexRows, const int16_t* __restrict indexRow,
+// source pixel (e, rowOf[angle[i]]), with e = e0 + i * eStep, when both its own
+// row (indexRow) and the source row have `area` at column e.
+void FetchRun(uint32_t* __restrict out, const int32_t* __restrict angle, const int32_t* __restrict rowOf, int32_t n,
+              int32_t e0, int32_t eStep, const int16_t* const* __restrict indexRows, const int16_t* __restrict indexRow,
               const uint32_t* const* __restrict sourceRows, int16_t area) {
   for (int32_t i = 0; i < n; ++i) {
     const int32_t e = e0 + i * eStep;
-    const int32_t c = rows[i];
+    const int32_t c = rowOf[angle[i]];
     const uint32_t m = 0u - uint32_t((indexRow[e] == area) & (indexRows[c][e] == area));
     out[i] = (sourceRows[c][e] & m) | (out[i] & ~m);
   }
@@ -362,6 +370,7 @@ void TAnimEngine::DrawClock() {
 // The water effect
 // ---------------------------------------------------------------------------
 void TAnimEngine::WavePass() {
+  rowOfAngleFor_.fill(-1);
   for (size_t i = 0; i < 8; ++i) {
     const TWaveParam& w = *waves_[i];
     FrameArea& fa = frame_[i];
@@ -456,9 +465,15 @@ void TAnimEngine::ColumnRun(const Run& run, int32_t y) {
   // The fast pass keeps the rounded phase, the amplitude and the period well
   // inside 32 bits; anything beyond takes the pixel-by-pixel route.
   if (!(reach < 0x1p30) || !(std::fabs(fa.A) < 0x1p30) || fa.period >= (1u << 29)) return GeneralRun(run, y);
-  int32_t* rows = columnRows_.data();
-  ColumnSourceRows(rows, n, xFirst, fa.mirrored ? -1 : 1, fa.F, Height - y / 2.0, Height, Phase[a], int32_t(fa.period),
-                   fa.A, CosTable.data(), y, Height - 1);
+  int32_t* angles = columnRows_.data();
+  ColumnCosIndices(angles, n, xFirst, fa.mirrored ? -1 : 1, fa.F, Height - y / 2.0, Height, Phase[a],
+                   int32_t(fa.period));
+  // One table of source rows per area and row, shared by the area's runs in it.
+  int32_t* rowOf = rowOfAngle_[a].data();
+  if (rowOfAngleFor_[a] != y) {
+    SourceRowsByAngle(rowOf, CosTable.data(), fa.A, y, Height - 1);
+    rowOfAngleFor_[a] = y;
+  }
 
   // Source columns x - S left of the picture read column 0, right of it
   // column W - 1; in between they follow x.
@@ -471,9 +486,11 @@ void TAnimEngine::ColumnRun(const Run& run, int32_t y) {
   const uint32_t* const* source = sourceRows_.data();
   const int16_t area = int16_t(run.area);
   const int32_t x0 = run.x0;
-  if (x0 < lo) FetchRun(out + x0, rows, lo - x0, 0, 0, index, indexRow, source, area);
-  if (lo < hi) FetchRun(out + lo, rows + (lo - x0), hi - lo, lo - int32_t(S), 1, index, indexRow, source, area);
-  if (hi < run.x1) FetchRun(out + hi, rows + (hi - x0), run.x1 - hi, lastCol, 0, index, indexRow, source, area);
+  if (x0 < lo) FetchRun(out + x0, angles, rowOf, lo - x0, 0, 0, index, indexRow, source, area);
+  if (lo < hi)
+    FetchRun(out + lo, angles + (lo - x0), rowOf, hi - lo, lo - int32_t(S), 1, index, indexRow, source, area);
+  if (hi < run.x1)
+    FetchRun(out + hi, angles + (hi - x0), rowOf, run.x1 - hi, lastCol, 0, index, indexRow, source, area);
 }
 
 // Every rule of a pixel spelled out: the random offsets move the source row and,

@@ -140,7 +140,10 @@ class TAnimEngine {
   std::array<bool, 8> anyJitter_{};
   std::vector<Run> runs_;
   std::vector<uint32_t> rowRuns_;    // runs of row y: runs_[rowRuns_[y] .. rowRuns_[y + 1])
-  std::vector<int32_t> columnRows_;  // source row of each pixel of one run
+  std::vector<int32_t> columnRows_;  // cosine index of each pixel of one run
+  // Source row of each cosine index, per area, for the row rowOfAngleFor_ says.
+  std::array<std::array<int32_t, 360>, 8> rowOfAngle_{};
+  std::array<int32_t, 8> rowOfAngleFor_{};
   std::array<FrameArea, 8> frame_{};
 };
 
