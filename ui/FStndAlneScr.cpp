@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -114,7 +115,11 @@ void TfmStndAlneScr::FormShow() {
   int32_t clientW = 0, clientH = 0;
   surface_.ClientSize(clientW, clientH);
   const bool hasPicture = pictureW > 0 && pictureH > 0;
-  if (Stretch && hasPicture && clientW > 0 && clientH > 0) FitToScreen(Proportional, *Project, clientW, clientH);
+  if (Stretch && hasPicture && clientW > 0 && clientH > 0) {
+    FitToScreen(Proportional, *Project, clientW, clientH);
+    fittedW_ = clientW;
+    fittedH_ = clientH;
+  }
   Project->SetSpeed(speed);
 
   Engine->AssignProject(*Project);
@@ -157,6 +162,8 @@ void TfmStndAlneScr::PaintFrame() {
   const PixelView view = surface_.BeginPaint();
   if (StandAlone) {
     WindowBitmap.Stretch(output, view);
+  } else if (mode_ == PlayMode::Host && fittedW_ > 0 && (view.Width != fittedW_ || view.Height != fittedH_)) {
+    PaintRefitted(output, view);
   } else {
     int32_t x0 = 0, y0 = 0;
     // With Stretch on and Proportional off the picture already fills the screen.
@@ -167,6 +174,21 @@ void TfmStndAlneScr::PaintFrame() {
     PaintAt(output, x0, y0, view);
   }
   surface_.EndPaint();
+}
+
+// The X11 host resized its window after the scene was fitted to it: the picture
+// as it was laid out on the fitted size, stretched to the window's new size.
+void TfmStndAlneScr::PaintRefitted(const Bitmap32& output, const PixelView& view) {
+  const int32_t x0 = Proportional ? CentreOffset(fittedW_, output.Width()) : 0;
+  const int32_t y0 = Proportional ? CentreOffset(fittedH_, output.Height()) : 0;
+  const auto scaleX = [&](int64_t v) { return int32_t(std::clamp<int64_t>(v * view.Width / fittedW_, 0, view.Width)); };
+  const auto scaleY = [&](int64_t v) { return int32_t(std::clamp<int64_t>(v * view.Height / fittedH_, 0, view.Height)); };
+  const int32_t left = scaleX(x0), right = scaleX(int64_t(x0) + output.Width());
+  const int32_t top = scaleY(y0), bottom = scaleY(int64_t(y0) + output.Height());
+  PaintAt(Bitmap32(), 0, 0, view);  // black; nothing is allocated for an empty bitmap
+  if (right <= left || bottom <= top) return;
+  const PixelView rect{view.Row(top) + left, view.Pitch, right - left, bottom - top};
+  WindowBitmap.Stretch(output, rect);
 }
 
 void TfmStndAlneScr::FormMouseMove(int32_t X, int32_t Y) {

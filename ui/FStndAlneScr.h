@@ -105,8 +105,9 @@ class TfmStndAlneScr final : private PlayEvents {
   std::unique_ptr<TAnimEngine> Engine;
   std::unique_ptr<TProject> Project;
   UnpackedPackage Package;  // WorkingFolder, PackageFiles, ProjectFile, music and volumes
-  // Stand-alone only: the scaling of PaintFrame. It stretches the frame straight
-  // into the window's pixels, which saves a copy of the whole window per frame.
+  // The scaling of PaintFrame in stand-alone mode (and in a resized X11 host
+  // window). It stretches the frame straight into the window's pixels, which
+  // saves a copy of the whole window per frame.
   NearestStretcher WindowBitmap;
   MouseExitRule Mouse;
   uint32_t LastFrameTick = 0;
@@ -119,6 +120,7 @@ class TfmStndAlneScr final : private PlayEvents {
   void FormResize() override;
   void CloseRequested() override;
   void Close();
+  void PaintRefitted(const Bitmap32& output, const PixelView& view);
 
   std::string exePath_;
   PlayMode mode_;
@@ -128,6 +130,8 @@ class TfmStndAlneScr final : private PlayEvents {
   RandomSource random_;
   LocalWallClock wallClock_;
   Bitmap32 noPicture_;  // the frame of a run without a scene
+  int32_t fittedW_ = 0;  // the client size the scene was fitted to (Stretch on)
+  int32_t fittedH_ = 0;
   bool prepared_ = false;
   bool idleInstalled_ = false;
   bool closeWanted_ = false;

@@ -277,6 +277,25 @@ PID=$PID2
 kill -TERM "$PID"
 expect_end "last host process" Lake.scr
 
+# Stretch on: the scene is fitted to the host's size, and stretched to a new one.
+settings "Stretch=1"
+host 320 240
+./Lake.scr -window-id "$HOST" &
+PID=$!
+BG+=("$PID")
+sleep 0.8
+shot "$HOST"
+expect_colour "host, Stretch on: fitted" 80 60 $RED
+expect_colour "host, Stretch on: fitted" 315 235 $WHITE
+"$XTOOL" resize "$HOST" 400 300
+sleep 0.5
+shot "$HOST"
+expect_colour "host, Stretch on: resized" 100 75 $RED
+expect_colour "host, Stretch on: resized" 300 75 $GREEN
+expect_colour "host, Stretch on: resized" 395 295 $WHITE
+kill -TERM "$PID"
+expect_end "host process, Stretch on" Lake.scr
+
 # --- after SIGKILL the next run reuses the folder -----------------------------------
 note "SIGKILL"
 start ./Lake.scr /s
