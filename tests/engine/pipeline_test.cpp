@@ -232,6 +232,22 @@ TEST(Pipeline, OddInputsGiveFramesNotCrashes) {
     rig.engine.Step();
     EXPECT_TRUE(rig.engine.OutputBitmap().Empty());
   }
+  {  // a picture too small for a clock, with snow and rain
+    for (const int32_t kind : {1, 2}) {
+      TProject p;
+      MakeScene(p, 3, 2);
+      PaintArea(p, 1, 0, 0, 3, 2);
+      p.Weather = TWeatherParam{kind, 50, 10, 30, 10, 10};
+      Rig rig;
+      rig.engine.ShowClock = true;
+      rig.engine.AssignProject(p);
+      rig.engine.Prepare();
+      rig.engine.SetWeather(true);
+      rig.time.Advance(32);
+      EXPECT_NO_THROW(rig.engine.Step());
+      EXPECT_EQ(rig.engine.OutputBitmap().Width(), 3);
+    }
+  }
   {  // an area map smaller than the picture: the rest stays still
     TProject p;
     MakeScene(p, 20, 20);
