@@ -144,6 +144,7 @@ note "full screen"
 start ./Lake.scr /s
 xprop -id "$WIN" _NET_WM_STATE | grep -q '_NET_WM_STATE_ABOVE' || fail "full-screen window is not on top"
 xprop -id "$WIN" _MOTIF_WM_HINTS | grep -q '= 0x2, 0x0, 0x0' || fail "full-screen window has a border"
+[ "$("$XTOOL" cursor)" = hidden ] || fail "full screen shows the cursor"
 shot
 # Stretch off: the 200 x 100 picture centred at (220, 190) on black.
 expect_colour "centred: red quadrant" 270 215 $RED
@@ -183,6 +184,17 @@ clock=$("$XTOOL" count shot.png 330 10 300 200 $GREEN)
 kill -TERM "$PID"
 expect_end "stretched run" Lake.scr
 
+settings "Stretch=1" "Proportional=1"
+start ./Lake.scr /s
+shot
+# Proportional: 640 x 320, centred on black above and below.
+expect_colour "proportional: red" 160 120 $RED
+expect_colour "proportional: white" 480 360 $WHITE
+expect_colour "proportional: black above" 320 75 $BLACK
+expect_colour "proportional: black below" 320 405 $BLACK
+kill -TERM "$PID"
+expect_end "proportional run" Lake.scr
+
 # --- stand-alone -------------------------------------------------------------------
 note "stand-alone"
 start ./Lake.exe
@@ -196,8 +208,10 @@ xprop -id "$WIN" WM_NORMAL_HINTS | grep -q 'program specified maximum size' && f
 xdotool key x
 xdotool click 1
 for p in "10 10" "600 400" "20 300" "500 50" "300 300" "400 400" "10 470"; do xdotool mousemove $p; done
+xdotool mousemove 300 230
 sleep 0.3
 alive "$PID" || fail "input closed the stand-alone window"
+[ "$("$XTOOL" cursor)" = shown ] || fail "stand-alone hides the cursor"
 shot
 expect_colour "stand-alone: red" 250 200 $RED
 expect_colour "stand-alone: white" 410 280 $WHITE

@@ -7,6 +7,8 @@
 //   xtool resize WINDOW W H           resize a window
 //   xtool close WINDOW                ask a window to close, as a window manager's
 //                                     close button does (WM_DELETE_WINDOW)
+//   xtool cursor                      print "hidden" when the pointer's cursor has
+//                                     no visible pixel, else "shown"
 //   xtool intern NAME                 make an atom exist (as a window manager would
 //                                     make _MOTIF_WM_HINTS, through which windows
 //                                     then ask for their border or none)
@@ -19,6 +21,7 @@
 //                                     red, green / blue, white
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -113,6 +116,20 @@ int Close(Window win) {
   return 0;
 }
 
+int CursorState() {
+  Display* d = Open();
+  int eventBase = 0, errorBase = 0;
+  if (!XFixesQueryExtension(d, &eventBase, &errorBase)) throw std::runtime_error("no XFIXES extension");
+  XFixesCursorImage* image = XFixesGetCursorImage(d);
+  if (!image) throw std::runtime_error("cannot read the cursor");
+  bool visible = false;
+  for (size_t i = 0; i < size_t(image->width) * image->height; ++i) visible |= (image->pixels[i] >> 24) != 0;
+  std::printf("%s\n", visible ? "shown" : "hidden");
+  XFree(image);
+  XCloseDisplay(d);
+  return 0;
+}
+
 int Intern(const char* name) {
   Display* d = Open();
   XInternAtom(d, name, False);
@@ -171,6 +188,7 @@ int main(int argc, char** argv) {
     if (cmd == "check" && argc >= 6)
       return Check(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), uint32_t(std::strtoul(argv[5], nullptr, 16)));
     if (cmd == "intern" && argc >= 3) return Intern(argv[2]);
+    if (cmd == "cursor") return CursorState();
     if (cmd == "count" && argc >= 8)
       return Count(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
                    uint32_t(std::strtoul(argv[7], nullptr, 16)));
