@@ -203,7 +203,7 @@ void TAnimEngine::Prepare() {
   indexRows_.assign(h, nullptr);
   for (int32_t r = 0; r < Height; ++r) indexRows_[size_t(r)] = IndexRow(r);
   BuildRuns();
-  columnRows_.assign(size_t(Width), 0);
+  runAngles_.assign(size_t(Width), 0);
   preparedPixels_ = p.Picture.Data();
   prepared_ = true;
 
@@ -465,7 +465,7 @@ void TAnimEngine::ColumnRun(const Run& run, int32_t y) {
   // The fast pass keeps the rounded phase, the amplitude and the period well
   // inside 32 bits; anything beyond takes the pixel-by-pixel route.
   if (!(reach < 0x1p30) || !(std::fabs(fa.A) < 0x1p30) || fa.period >= (1u << 29)) return GeneralRun(run, y);
-  int32_t* angles = columnRows_.data();
+  int32_t* angles = runAngles_.data();
   ColumnCosIndices(angles, n, xFirst, fa.mirrored ? -1 : 1, fa.F, Height - y / 2.0, Height, Phase[a],
                    int32_t(fa.period));
   // One table of source rows per area and row, shared by the area's runs in it.

@@ -63,7 +63,10 @@ class TAnimEngine {
   // water pass of each frame).
   void AdvancePhases(uint32_t elapsed);
   // CosTable[|n mod 360|]: the cosine of n whole degrees.
-  double TableCos(int64_t n) const { return CosTable[static_cast<size_t>((n < 0 ? -n : n) % 360)]; }
+  double TableCos(int64_t n) const {
+    const uint64_t magnitude = n < 0 ? uint64_t(0) - uint64_t(n) : uint64_t(n);
+    return CosTable[static_cast<size_t>(magnitude % 360)];
+  }
 
   // --- State, readable for callers that inspect a frame ----------------------
   Bitmap32 WaveImage;         // the displaced picture; the frame when nothing is on top
@@ -82,8 +85,6 @@ class TAnimEngine {
 
   // Area number 0..5 of pixel (x, y), or -1 for no area.
   int16_t AreaIndexAt(int32_t x, int32_t y) const { return areaIndex_[size_t(y) * size_t(Width) + size_t(x)]; }
-  // The rows the water effect reads from: the picture, or ReflectedPicture.
-  const uint32_t* SourceRow(int32_t y) const { return sourceRows_[size_t(y)]; }
 
  private:
   // One run of neighbouring pixels of one area in one row: [x0, x1).
@@ -140,7 +141,7 @@ class TAnimEngine {
   std::array<bool, 8> anyJitter_{};
   std::vector<Run> runs_;
   std::vector<uint32_t> rowRuns_;    // runs of row y: runs_[rowRuns_[y] .. rowRuns_[y + 1])
-  std::vector<int32_t> columnRows_;  // cosine index of each pixel of one run
+  std::vector<int32_t> runAngles_;  // cosine index of each pixel of one run
   // Source row of each cosine index, per area, for the row rowOfAngleFor_ says.
   std::array<std::array<int32_t, 360>, 8> rowOfAngle_{};
   std::array<int32_t, 8> rowOfAngleFor_{};

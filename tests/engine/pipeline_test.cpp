@@ -221,6 +221,7 @@ TEST(Pipeline, CosTableAndTableCos) {
   EXPECT_NEAR(rig.engine.CosTable[60], 0.5, 1e-15);
   EXPECT_EQ(rig.engine.TableCos(-420), rig.engine.CosTable[60]);
   EXPECT_EQ(rig.engine.TableCos(725), rig.engine.CosTable[5]);
+  EXPECT_EQ(rig.engine.TableCos(INT64_MIN), rig.engine.CosTable[(uint64_t(1) << 63) % 360]);  // no overflow
 }
 
 TEST(Pipeline, OddInputsGiveFramesNotCrashes) {
