@@ -113,6 +113,8 @@ struct HostWindow::State {
   void EnsureImage() {
     if (image && image->width == width && image->height == height) return;
     FreeImage();
+    // A host may make its window far larger than any picture we accept.
+    if (!BitmapSizeAllowed(width, height)) throw std::runtime_error("the host window is too large");
     if (useShm && MakeShmImage(width, height)) return;
     useShm = false;
     plain.assign(size_t(width) * size_t(height), 0);
