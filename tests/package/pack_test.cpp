@@ -31,7 +31,8 @@ void WriteMedia(const ScratchDir& dir) {
   test::WriteFile(dir / "gulls.wav", "RIFF-gulls");
   test::WriteFile(dir / "theme.ogg", "OggS-theme");
   test::WriteFile(dir / "bird.gif", "GIF89a-bird");
-  test::WriteFile(dir / "objects.ini", "[Obj0]\nObjType=GIF\nFilename=bird.gif\n[Obj1]\nObjType=none\n");
+  test::WriteFile(dir / "objects.ini",
+                  "[Obj0]\nObjType=GIF\nFilename=bird.gif\n[Obj1]\nObjType=IMG\nFilename=C:\\Pictures\\bird.gif\n");
 }
 
 constexpr char kScene[] =
@@ -97,7 +98,9 @@ TEST(Pack, PackageRoundTripsThroughTheEngine) {
   EXPECT_EQ(u.MusicVolume, 70);
   EXPECT_EQ(u.SoundVolume, 80);
   EXPECT_EQ(test::ReadFile(u.WorkingFolder + "obj0.gif"), "GIF89a-bird");
-  EXPECT_EQ(p.Objects.Text(), "[Obj0]\nObjType=GIF\nFilename=bird.gif\n[Obj1]\nObjType=none\n");
+  EXPECT_EQ(test::ReadFile(u.WorkingFolder + "obj1.gif"), "GIF89a-bird");
+  EXPECT_EQ(p.Objects.Text(),
+            "[Obj0]\nObjType=GIF\nFilename=bird.gif\n[Obj1]\nObjType=IMG\nFilename=C:\\Pictures\\bird.gif\n");
   EXPECT_EQ(p.ExtraInfo.ScrFilename, "Lake Dawn.scr");
   EXPECT_TRUE(p.ExtraInfo.ScrMusic);
   EXPECT_FALSE(p.ExtraInfo.ExeSound);
@@ -112,9 +115,9 @@ TEST(Pack, InspectShowsEveryField) {
   EXPECT_EQ(pack::Inspect(exe, json), 0);
   const std::string j = json.str();
   const char* expected[] = {
-      "\"offset\": 33, \"count\": 5,",
-      "\"Res\": [\"QVHeader.dat\", \"scene.qvp\", \"music.ogg\", \"sound0.wav\", \"obj0.gif\"]",
-      "\"ResCount\": 5",
+      "\"offset\": 33, \"count\": 6,",
+      "\"Res\": [\"QVHeader.dat\", \"scene.qvp\", \"music.ogg\", \"sound0.wav\", \"obj0.gif\", \"obj1.gif\"]",
+      "\"ResCount\": 6",
       "\"Music\": true",
       "\"MusicFile\": \"theme.ogg\"",
       "\"MusicVolume\": 70",
@@ -130,7 +133,8 @@ TEST(Pack, InspectShowsEveryField) {
       "\"Weather\": {\"Kind\": 1, \"Count\": 300, \"SpeedStep\": 10, \"Angle\": -15, \"Length\": 4, \"Opacity\": 9}",
       "{\"FileName\": \"gulls.wav\", \"Mode\": 2, \"Seconds1\": 5, \"Seconds2\": 20}",
       "\"SoundCount\": 1",
-      "\"ObjectsText\": \"[Obj0]\\nObjType=GIF\\nFilename=bird.gif\\n[Obj1]\\nObjType=none\\n\"",
+      "\"ObjectsText\": \"[Obj0]\\nObjType=GIF\\nFilename=bird.gif\\n[Obj1]\\nObjType=IMG\\n"
+      "Filename=C:\\\\Pictures\\\\bird.gif\\n\"",
       "\"ScrFilename\": \"Lake Dawn.scr\"",
       "\"ExeSound\": false",
   };
@@ -168,6 +172,8 @@ TEST(Pack, ErrorsNameTheFileSectionAndKey) {
        "the area map is 3x2 but the picture is 6x4"},
       {"sound gap", "[Scene]\nPicture=photo.png\n[Sound1]\nFile=gulls.wav\n", "[Sound1]: sounds must fill"},
       {"music without file", "[Scene]\nPicture=photo.png\n[Audio]\nMusic=1\n", "[Audio] MusicFile: Music=1 needs"},
+      {"object numbering with a gap", "[Scene]\nPicture=photo.png\n[Objects]\nFile=gap.ini\n",
+       "gap.ini [Obj1]: objects must be numbered"},
       {"volume range", "[Scene]\nPicture=photo.png\n[Audio]\nSoundVolume=101\n", "[Audio] SoundVolume: 101 is outside"},
   };
   ScratchDir dir;
@@ -176,6 +182,7 @@ TEST(Pack, ErrorsNameTheFileSectionAndKey) {
   bad.At(2, 1) = 0x808080u;
   WritePng(dir / "badmap.png", bad);
   WritePng(dir / "small.png", Bitmap32(3, 2));
+  test::WriteFile(dir / "gap.ini", "[Obj0]\nObjType=none\n[Obj1]\nObjType=IMG\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     test::WriteFile(dir / "s.ini", c.scene);
@@ -184,7 +191,7 @@ TEST(Pack, ErrorsNameTheFileSectionAndKey) {
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
       const std::string what = e.what();
-      EXPECT_EQ(what.rfind(dir / "s.ini", 0), 0u) << what;
+      EXPECT_EQ(what.rfind(dir.Path(), 0), 0u) << what;
       EXPECT_NE(what.find(c.message), std::string::npos) << what;
     }
   }

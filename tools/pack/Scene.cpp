@@ -239,25 +239,36 @@ void ReadObjects(const SceneFile& f, Scene& scene) {
   bool lossless = true;
   scene.project.ObjectsText = Utf8ToCp1252(text, &lossless);
   if (!lossless) f.Fail("Objects", "File", "the objects text holds a character that Windows-1252 cannot hold");
-  // The objects are built from the sections Obj0, Obj1, ... whose ObjType the
-  // engine knows; object i's picture is packed as "obj" + i + its extension.
+  // The engine makes one object for each section Obj0, Obj1, ... (as many as the
+  // text has sections) whose ObjType it knows, and object i then reads its keys
+  // from section "Obj" + i. Only texts numbered without gaps mean what they say,
+  // so any other is refused. Object i's picture is packed as "obj" + i + its
+  // extension.
   const IniFile objects = IniFile::FromText(text);
   const std::string objectsPath = f.PathOf("Objects", "File");
   const size_t n = objects.Sections().size();
-  int index = 0;
+  bool gap = false;
   for (size_t k = 0; k < n; ++k) {
     const std::string section = "Obj" + std::to_string(k);
     const std::string type = objects.ReadString(section, "ObjType", "");
-    if (type != "GIF" && type != "IMG") continue;
-    const std::string file = objects.ReadString(section, "Filename", "");
-    if (!file.empty()) {
-      const std::string path = file.front() == '/' ? file : f.Folder() + file;
-      std::string bytes;
-      if (!ReadFileBytes(path, bytes, size_t(INT32_MAX) / 2))
-        throw std::runtime_error(objectsPath + " [" + section + "] Filename: cannot read " + path);
-      scene.media.push_back({"obj" + std::to_string(index) + FileExtension(Utf8ToCp1252(file)), bytes});
+    if (type != "GIF" && type != "IMG") {
+      gap = true;
+      continue;
     }
-    ++index;
+    if (gap)
+      throw std::runtime_error(objectsPath + " [" + section +
+                               "]: objects must be numbered Obj0, Obj1, ... without a gap, each with ObjType GIF "
+                               "or IMG");
+    const std::string file = objects.ReadString(section, "Filename", "");
+    if (file.empty()) continue;
+    std::string path = file.front() == '/' ? file : f.Folder() + file;
+    std::string bytes;
+    // A name recorded on Windows ("C:\Pictures\bird.gif") is looked for by its
+    // file name beside the scene.
+    if (!ReadFileBytes(path, bytes, size_t(INT32_MAX) / 2)) path = f.Folder() + FileNamePart(file);
+    if (!ReadFileBytes(path, bytes, size_t(INT32_MAX) / 2))
+      throw std::runtime_error(objectsPath + " [" + section + "] Filename: cannot read " + path);
+    scene.media.push_back({"obj" + std::to_string(k) + FileExtension(Utf8ToCp1252(file)), bytes});
   }
 }
 
