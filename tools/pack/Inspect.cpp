@@ -170,7 +170,8 @@ void PrintProject(bool ok, const TProject& p, std::ostream& out) {
 
 int Inspect(const std::string& path, std::ostream& out) {
   {
-    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without blocking, so a named pipe is refused instead of waited on.
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
     if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return 2;
   }
