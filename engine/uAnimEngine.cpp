@@ -67,7 +67,8 @@ LUMORA_WIDE void MaskedCopy(uint32_t* __restrict out, const uint32_t* __restrict
 
 // Cosine indices of a run of a column-style area with Ripple: for the i-th
 // pixel the wave's column is xFirst + i * xStep, u = Round(xx F / 2 hy / H +
-// phase), and the index of TableCos(u mod period) is |u mod period| mod 360.
+// phase), and out[i] = |u mod period|; the index of TableCos(u mod period) is
+// that mod 360, which only a period above 360 changes (WrapAngles).
 // The caller guarantees |u| < 2^30 and period < 2^29, so every step is exact:
 // the rounding adds and removes 1.5 * 2^52 (the nearest integer, halves to
 // even, as the rounding mode gives), the remainders divide by a reciprocal and
@@ -86,34 +87,42 @@ LUMORA_WIDE void ColumnCosIndices(int32_t* __restrict out, int32_t n, int32_t xF
     int32_t r = int32_t(u - double(int32_t(u * invP)) * P);
     r += period & -int32_t(r < 0);
     r -= period & -int32_t(r >= period);
-    out[i] = int32_t(uint32_t(r) % 360u);
+    out[i] = r;
   }
 }
 
-// The source row for each cosine index k of one row of a column-style area:
-// y + Round(A CosTable[k]) held to 0..lastRow (|A| < 2^30).
-LUMORA_WIDE void SourceRowsByAngle(int32_t* __restrict out, const double* __restrict cosTable, double A, int32_t y,
-                                   int32_t lastRow) {
+// A period above 360 leaves remainders beyond the table: they wrap once more.
+LUMORA_WIDE void WrapAngles(int32_t* __restrict angles, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) angles[i] = int32_t(uint32_t(angles[i]) % 360u);
+}
+
+// For each cosine index k of one row of a column-style area, where its source
+// row lies: (c - y) * width pixels from row y, with c = y + Round(A CosTable[k])
+// held to 0..lastRow (|A| < 2^30). The picture, its reflected copy and the area
+// index all store their rows one after the other, so one offset serves them all.
+LUMORA_WIDE void SourceOffsetsByAngle(ptrdiff_t* __restrict out, const double* __restrict cosTable, double A, int32_t y,
+                                      int32_t lastRow, ptrdiff_t width) {
   constexpr double kMagic = 0x1.8p52;
   for (int32_t k = 0; k < 360; ++k) {
     int32_t c = y + int32_t((A * cosTable[k] + kMagic) - kMagic);
     c = c < 0 ? 0 : c;
     c = c > lastRow ? lastRow : c;
-    out[k] = c;
+    out[k] = ptrdiff_t(c - y) * width;
   }
 }
 
 // Fetches the pixels of a run whose source row differs per pixel: pixel i takes
-// source pixel (e, rowOf[angle[i]]), with e = e0 + i * eStep, when both its own
-// row (indexRow) and the source row have `area` at column e.
-void FetchRun(uint32_t* __restrict out, const int32_t* __restrict angle, const int32_t* __restrict rowOf, int32_t n,
-              int32_t e0, int32_t eStep, const int16_t* const* __restrict indexRows, const int16_t* __restrict indexRow,
-              const uint32_t* const* __restrict sourceRows, int16_t area) {
+// the source pixel at column e = e0 + i * eStep, offsetOf[angle[i]] pixels from
+// row y, when both row y and that source row have `area` at column e. srcY and
+// indexY are row y of the source and of the area index.
+void FetchRun(uint32_t* __restrict out, const int32_t* __restrict angle, const ptrdiff_t* __restrict offsetOf,
+              int32_t n, int32_t e0, int32_t eStep, const int16_t* __restrict indexY,
+              const uint32_t* __restrict srcY, int16_t area) {
   for (int32_t i = 0; i < n; ++i) {
-    const int32_t e = e0 + i * eStep;
-    const int32_t c = rowOf[angle[i]];
-    const uint32_t m = 0u - uint32_t((indexRow[e] == area) & (indexRows[c][e] == area));
-    out[i] = (sourceRows[c][e] & m) | (out[i] & ~m);
+    const ptrdiff_t e = e0 + i * eStep;
+    const ptrdiff_t p = offsetOf[angle[i]] + e;
+    const uint32_t m = 0u - uint32_t((indexY[e] == area) & (indexY[p] == area));
+    out[i] = (srcY[p] & m) | (out[i] & ~m);
   }
 }
 
@@ -370,7 +379,7 @@ void TAnimEngine::DrawClock() {
 // The water effect
 // ---------------------------------------------------------------------------
 void TAnimEngine::WavePass() {
-  rowOfAngleFor_.fill(-1);
+  offsetOfAngleFor_.fill(-1);
   for (size_t i = 0; i < 8; ++i) {
     const TWaveParam& w = *waves_[i];
     FrameArea& fa = frame_[i];
@@ -468,11 +477,12 @@ void TAnimEngine::ColumnRun(const Run& run, int32_t y) {
   int32_t* angles = runAngles_.data();
   ColumnCosIndices(angles, n, xFirst, fa.mirrored ? -1 : 1, fa.F, Height - y / 2.0, Height, Phase[a],
                    int32_t(fa.period));
-  // One table of source rows per area and row, shared by the area's runs in it.
-  int32_t* rowOf = rowOfAngle_[a].data();
-  if (rowOfAngleFor_[a] != y) {
-    SourceRowsByAngle(rowOf, CosTable.data(), fa.A, y, Height - 1);
-    rowOfAngleFor_[a] = y;
+  if (fa.period > 360) WrapAngles(angles, n);
+  // One table of source offsets per area and row, shared by the area's runs in it.
+  ptrdiff_t* offsetOf = offsetOfAngle_[a].data();
+  if (offsetOfAngleFor_[a] != y) {
+    SourceOffsetsByAngle(offsetOf, CosTable.data(), fa.A, y, Height - 1, Width);
+    offsetOfAngleFor_[a] = y;
   }
 
   // Source columns x - S left of the picture read column 0, right of it
@@ -481,16 +491,13 @@ void TAnimEngine::ColumnRun(const Run& run, int32_t y) {
   const int32_t lo = int32_t(Clamp64(S, run.x0, run.x1));
   const int32_t hi = int32_t(Clamp64(int64_t(Width) + S, lo, run.x1));
   uint32_t* out = outRows_[size_t(y)];
-  const int16_t* const* index = indexRows_.data();
-  const int16_t* indexRow = IndexRow(y);
-  const uint32_t* const* source = sourceRows_.data();
+  const int16_t* indexY = IndexRow(y);
+  const uint32_t* srcY = sourceRows_[size_t(y)];
   const int16_t area = int16_t(run.area);
   const int32_t x0 = run.x0;
-  if (x0 < lo) FetchRun(out + x0, angles, rowOf, lo - x0, 0, 0, index, indexRow, source, area);
-  if (lo < hi)
-    FetchRun(out + lo, angles + (lo - x0), rowOf, hi - lo, lo - int32_t(S), 1, index, indexRow, source, area);
-  if (hi < run.x1)
-    FetchRun(out + hi, angles + (hi - x0), rowOf, run.x1 - hi, lastCol, 0, index, indexRow, source, area);
+  if (x0 < lo) FetchRun(out + x0, angles, offsetOf, lo - x0, 0, 0, indexY, srcY, area);
+  if (lo < hi) FetchRun(out + lo, angles + (lo - x0), offsetOf, hi - lo, lo - int32_t(S), 1, indexY, srcY, area);
+  if (hi < run.x1) FetchRun(out + hi, angles + (hi - x0), offsetOf, run.x1 - hi, lastCol, 0, indexY, srcY, area);
 }
 
 // Every rule of a pixel spelled out: the random offsets move the source row and,

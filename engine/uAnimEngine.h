@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -142,9 +143,10 @@ class TAnimEngine {
   std::vector<Run> runs_;
   std::vector<uint32_t> rowRuns_;    // runs of row y: runs_[rowRuns_[y] .. rowRuns_[y + 1])
   std::vector<int32_t> runAngles_;  // cosine index of each pixel of one run
-  // Source row of each cosine index, per area, for the row rowOfAngleFor_ says.
-  std::array<std::array<int32_t, 360>, 8> rowOfAngle_{};
-  std::array<int32_t, 8> rowOfAngleFor_{};
+  // Where the source row of each cosine index lies, in pixels from the row
+  // offsetOfAngleFor_ says, per area.
+  std::array<std::array<ptrdiff_t, 360>, 8> offsetOfAngle_{};
+  std::array<int32_t, 8> offsetOfAngleFor_{};
   std::array<FrameArea, 8> frame_{};
 };
 
