@@ -252,12 +252,13 @@ void TAnimEngine::BuildAreaMap() {
 void TAnimEngine::FillJitter(int32_t area, int32_t range) {
   std::vector<int32_t>& j = Jitter[size_t(area)];
   j.assign(size_t(Width), 0);
-  bool any = false;
+  int32_t most = 0;
   for (int32_t x = 0; x < Width; ++x) {
     j[size_t(x)] = services_.Random->Random(range);
-    any = any || j[size_t(x)] != 0;
+    most = std::max(most, j[size_t(x)]);
   }
-  anyJitter_[size_t(area)] = any;
+  anyJitter_[size_t(area)] = most != 0;
+  jitterMax_[size_t(area)] = most;
 }
 
 void TAnimEngine::BuildReflection() {
@@ -512,7 +513,7 @@ void TAnimEngine::GeneralRun(const Run& run, int32_t y) {
   const int32_t lastRow = Height - 1, lastCol = Width - 1;
   const bool columnWave = fa.ripple && fa.columns;
   const int64_t rowV = fa.ripple ? fa.V : 0;
-  for (int32_t x = run.x0; x < run.x1; ++x) {
+  auto pixel = [&](int32_t x) {
     const int64_t j = jitter[x];
     const int64_t r = fa.jitterInRow ? j : 0;
     int64_t c;
@@ -528,6 +529,35 @@ void TAnimEngine::GeneralRun(const Run& run, int32_t y) {
     const size_t d = size_t(Clamp64(y - r, 0, lastRow));
     const size_t e = size_t(S == 0 ? x : Clamp64(x - S, 0, lastCol));
     if (indexRows_[d][e] == area && indexRows_[cc][e] == area) outRows_[d][x] = sourceRows_[cc][e];
+  };
+  const int32_t most = jitterMax_[a];
+  if (columnWave || most >= kJitterTable) {
+    for (int32_t x = run.x0; x < run.x1; ++x) pixel(x);
+    return;
+  }
+  // Without a column wave both rows of a pixel depend only on its column's
+  // offset j: look them up per j, as pixels from row y (every bitmap and the
+  // area index store their rows one after the other).
+  std::array<ptrdiff_t, kJitterTable> destOf, sourceOf;
+  for (int32_t j = 0; j <= most; ++j) {
+    const int64_t r = fa.jitterInRow ? j : 0;
+    const int64_t c = fa.ripple ? y + rowV - r : y - j;
+    destOf[size_t(j)] = ptrdiff_t(Clamp64(y - r, 0, lastRow) - y) * Width;
+    sourceOf[size_t(j)] = ptrdiff_t(Clamp64(c, 0, lastRow) - y) * Width;
+  }
+  const int16_t* indexY = IndexRow(y);
+  const uint32_t* srcY = sourceRows_[size_t(y)];
+  uint32_t* outY = outRows_[size_t(y)];
+  for (int32_t x = run.x0; x < run.x1; ++x) {
+    const uint32_t j = uint32_t(jitter[x]);
+    // An offset written into Jitter after Prepare takes the long way.
+    if (j > uint32_t(most)) {
+      pixel(x);
+      continue;
+    }
+    const ptrdiff_t e = S == 0 ? x : ptrdiff_t(Clamp64(x - S, 0, lastCol));
+    const ptrdiff_t d = destOf[j], c = sourceOf[j];
+    if (indexY[d + e] == area && indexY[c + e] == area) outY[d + x] = srcY[c + e];
   }
 }
 
