@@ -114,15 +114,17 @@ LUMORA_WIDE void SourceOffsetsByAngle(ptrdiff_t* __restrict out, const double* _
 // Fetches the pixels of a run whose source row differs per pixel: pixel i takes
 // the source pixel at column e = e0 + i * eStep, offsetOf[angle[i]] pixels from
 // row y, when both row y and that source row have `area` at column e. srcY and
-// indexY are row y of the source and of the area index.
+// indexY are row y of the source and of the area index. With ownColumns the
+// columns e are the run's own, whose area row y is known to hold.
+template <bool ownColumns>
 void FetchRun(uint32_t* __restrict out, const int32_t* __restrict angle, const ptrdiff_t* __restrict offsetOf,
               int32_t n, int32_t e0, int32_t eStep, const int16_t* __restrict indexY,
               const uint32_t* __restrict srcY, int16_t area) {
   for (int32_t i = 0; i < n; ++i) {
     const ptrdiff_t e = e0 + i * eStep;
     const ptrdiff_t p = offsetOf[angle[i]] + e;
-    const uint32_t m = 0u - uint32_t((indexY[e] == area) & (indexY[p] == area));
-    out[i] = (srcY[p] & m) | (out[i] & ~m);
+    // Nearly every pixel passes, so the branch is well predicted.
+    if ((ownColumns || indexY[e] == area) && indexY[p] == area) out[i] = srcY[p];
   }
 }
 
@@ -496,9 +498,14 @@ void TAnimEngine::ColumnRun(const Run& run, int32_t y) {
   const uint32_t* srcY = sourceRows_[size_t(y)];
   const int16_t area = int16_t(run.area);
   const int32_t x0 = run.x0;
-  if (x0 < lo) FetchRun(out + x0, angles, offsetOf, lo - x0, 0, 0, indexY, srcY, area);
-  if (lo < hi) FetchRun(out + lo, angles + (lo - x0), offsetOf, hi - lo, lo - int32_t(S), 1, indexY, srcY, area);
-  if (hi < run.x1) FetchRun(out + hi, angles + (hi - x0), offsetOf, run.x1 - hi, lastCol, 0, indexY, srcY, area);
+  if (x0 < lo) FetchRun<false>(out + x0, angles, offsetOf, lo - x0, 0, 0, indexY, srcY, area);
+  if (lo < hi) {
+    if (S == 0)
+      FetchRun<true>(out + lo, angles + (lo - x0), offsetOf, hi - lo, lo, 1, indexY, srcY, area);
+    else
+      FetchRun<false>(out + lo, angles + (lo - x0), offsetOf, hi - lo, lo - int32_t(S), 1, indexY, srcY, area);
+  }
+  if (hi < run.x1) FetchRun<false>(out + hi, angles + (hi - x0), offsetOf, run.x1 - hi, lastCol, 0, indexY, srcY, area);
 }
 
 // Every rule of a pixel spelled out: the random offsets move the source row and,
