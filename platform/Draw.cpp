@@ -116,7 +116,7 @@ void Walk(Bitmap32& target, int64_t a0, int64_t sa, int64_t b0, int64_t db, int6
     q = static_cast<int64_t>(FloorDiv(start, n));
     r = static_cast<int64_t>(start - i128(q) * n);
   }
-  const int64_t qs = db < 0 ? -1 : db / n;  // |db| <= n
+  const int64_t qs = db < 0 ? -1 : db == n;  // |db| <= n
   const int64_t rs = db - qs * n;
   // The weight of the next pixel, floor(256 r / n), as (r x inv) >> 56 with
   // inv = ceil(2^64 / n): exact for any line shorter than 2^28 pixels.
@@ -138,6 +138,23 @@ void Walk(Bitmap32& target, int64_t a0, int64_t sa, int64_t b0, int64_t db, int6
     return;
   }
   const PairBlender blend(rgb);
+  // A steep line whose pixel pairs all lie inside the target (its minor
+  // coordinate stays between b0 and b0 + db): a row pointer walks down or up by
+  // the pitch, and r * inv fits 64 bits for such short lines.
+  if (!XMajor && std::min(b0, b0 + db) >= 0 && std::max(b0, b0 + db) + 1 < minorSize && n < (int64_t(1) << 31)) {
+    uint32_t* px = pixels + index;
+    const int64_t pitch = majorStep + qs;
+    for (int64_t steps = static_cast<int64_t>(last - first); steps > 0; --steps) {
+      const uint32_t w = static_cast<uint32_t>((uint64_t(r) * inv) >> 56);
+      const uint32_t alphaNext = (alpha * w + 128) >> 8;
+      blend.Adjacent(px, alpha - alphaNext, alphaNext);
+      r += rs;
+      const int64_t carry = r >= n;
+      r -= carry * n;
+      px += pitch + carry;
+    }
+    return;
+  }
   for (int64_t steps = static_cast<int64_t>(last - first); steps > 0; --steps) {
     const uint32_t w = static_cast<uint32_t>((u128(uint64_t(r)) * inv) >> 56);
     const uint32_t alphaNext = (alpha * w + 128) >> 8;
