@@ -65,6 +65,25 @@ LUMORA_WIDE void MaskedCopy(uint32_t* __restrict out, const uint32_t* __restrict
   }
 }
 
+// out[i] := src[i] where the offset jitter[i] is j and both area indices say
+// `area`; otherwise out[i] stays. Vectorised like MaskedCopy.
+LUMORA_WIDE void MaskedCopyAtOffset(uint32_t* __restrict out, const uint32_t* __restrict src,
+                                    const int16_t* __restrict idxD, const int16_t* __restrict idxC,
+                                    const int32_t* __restrict jitter, int32_t j, int16_t area, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    const uint32_t m = 0u - uint32_t((jitter[i] == j) & (idxD[i] == area) & (idxC[i] == area));
+    out[i] = (src[i] & m) | (out[i] & ~m);
+  }
+}
+
+// Whether every v[i] lies in 0..most (an offset written into Jitter after
+// Prepare may not).
+LUMORA_WIDE bool AllAtMost(const int32_t* __restrict v, int32_t n, uint32_t most) {
+  uint32_t beyond = 0;
+  for (int32_t i = 0; i < n; ++i) beyond |= uint32_t(uint32_t(v[i]) > most);
+  return beyond == 0;
+}
+
 // Cosine indices of a run of a column-style area with Ripple: for the i-th
 // pixel the wave's column is xFirst + i * xStep, u = Round(xx F / 2 hy / H +
 // phase), and out[i] = |u mod period|; the index of TableCos(u mod period) is
@@ -555,6 +574,18 @@ void TAnimEngine::GeneralRun(const Run& run, int32_t y) {
   const int16_t* indexY = IndexRow(y);
   const uint32_t* srcY = sourceRows_[size_t(y)];
   uint32_t* outY = outRows_[size_t(y)];
+  if (S == 0 && most < kJitterPasses && AllAtMost(jitter + run.x0, run.x1 - run.x0, uint32_t(most))) {
+    // A few offsets: one masked copy of the whole run per offset, each pixel
+    // taken in the pass of its own offset (no pixel is written twice, and the
+    // source is never written).
+    const ptrdiff_t x0 = run.x0;
+    for (int32_t j = 0; j <= most; ++j) {
+      const ptrdiff_t d = destOf[size_t(j)], c = sourceOf[size_t(j)];
+      MaskedCopyAtOffset(outY + d + x0, srcY + c + x0, indexY + d + x0, indexY + c + x0, jitter + x0, j, area,
+                         run.x1 - run.x0);
+    }
+    return;
+  }
   for (int32_t x = run.x0; x < run.x1; ++x) {
     const uint32_t j = uint32_t(jitter[x]);
     // An offset written into Jitter after Prepare takes the long way.

@@ -142,6 +142,7 @@ class TAnimEngine {
   std::array<bool, 8> anyJitter_{};
   std::array<int32_t, 8> jitterMax_{};  // the largest random offset of each area
   static constexpr int32_t kJitterTable = 64;  // offsets up to this take the per-offset row tables
+  static constexpr int32_t kJitterPasses = 8;  // offsets up to this take one masked copy per offset
   std::vector<Run> runs_;
   std::vector<uint32_t> rowRuns_;    // runs of row y: runs_[rowRuns_[y] .. rowRuns_[y + 1])
   std::vector<int32_t> runAngles_;  // cosine index of each pixel of one run
