@@ -86,26 +86,34 @@ LUMORA_WIDE bool AllAtMost(const int32_t* __restrict v, int32_t n, uint32_t most
 
 // Cosine indices of a run of a column-style area with Ripple: for the i-th
 // pixel the wave's column is xFirst + i * xStep, u = Round(xx F / 2 hy / H +
-// phase), and out[i] = |u mod period|; the index of TableCos(u mod period) is
-// that mod 360, which only a period above 360 changes (WrapAngles).
+// phase), and the index of TableCos(u mod period) is |u mod period| mod 360.
 // The caller guarantees |u| < 2^30 and period < 2^29, so every step is exact:
-// the rounding adds and removes 1.5 * 2^52 (the nearest integer, halves to
-// even, as the rounding mode gives), the remainders divide by a reciprocal and
-// correct the quotient by one either way. Straight arithmetic, so GCC
-// vectorises it.
+// (xx F) / 2 hy equals (xx F) (hy / 2) since halving is exact; the rounding
+// adds and removes 1.5 * 2^52 (the nearest integer, halves to even, as the
+// rounding mode gives); the remainder divides by a reciprocal, whose quotient
+// is off by at most one either way. With exactRemainder the quotient is
+// corrected and out[i] = |u mod period|, which only a period above 360 must
+// still wrap by 360 (WrapAngles); without, out[i] = |u mod period| + period,
+// give or take one period: an index into three periods of the table laid end
+// to end. Straight arithmetic, so GCC vectorises it.
+template <bool exactRemainder>
 LUMORA_WIDE void ColumnCosIndices(int32_t* __restrict out, int32_t n, int32_t xFirst, int32_t xStep, double F,
                                   double hy, double H, double phase, int32_t period) {
   constexpr double kMagic = 0x1.8p52;
-  const double P = period, invP = 1.0 / P;
+  const double P = period, invP = 1.0 / P, halfHy = hy / 2;
   for (int32_t i = 0; i < n; ++i) {
     const double xx = double(xFirst + i * xStep);
-    const double g = xx * F / 2 * hy / H + phase;
+    const double g = xx * F * halfHy / H + phase;
     const double u = std::fabs((g + kMagic) - kMagic);
-    // The corrections are integer masks: compares of doubles would keep GCC
-    // from vectorising (they may trap).
     int32_t r = int32_t(u - double(int32_t(u * invP)) * P);
-    r += period & -int32_t(r < 0);
-    r -= period & -int32_t(r >= period);
+    if constexpr (exactRemainder) {
+      // The corrections are integer masks: compares of doubles would keep GCC
+      // from vectorising (they may trap).
+      r += period & -int32_t(r < 0);
+      r -= period & -int32_t(r >= period);
+    } else {
+      r += period;
+    }
     out[i] = r;
   }
 }
@@ -119,14 +127,14 @@ LUMORA_WIDE void WrapAngles(int32_t* __restrict angles, int32_t n) {
 // row lies: (c - y) * width pixels from row y, with c = y + Round(A CosTable[k])
 // held to 0..lastRow (|A| < 2^30). The picture, its reflected copy and the area
 // index all store their rows one after the other, so one offset serves them all.
-LUMORA_WIDE void SourceOffsetsByAngle(ptrdiff_t* __restrict out, const double* __restrict cosTable, double A, int32_t y,
-                                      int32_t lastRow, ptrdiff_t width) {
+LUMORA_WIDE void SourceOffsetsByAngle(int32_t* __restrict out, const double* __restrict cosTable, double A, int32_t y,
+                                      int32_t lastRow, int32_t width) {
   constexpr double kMagic = 0x1.8p52;
   for (int32_t k = 0; k < 360; ++k) {
     int32_t c = y + int32_t((A * cosTable[k] + kMagic) - kMagic);
     c = c < 0 ? 0 : c;
     c = c > lastRow ? lastRow : c;
-    out[k] = ptrdiff_t(c - y) * width;
+    out[k] = (c - y) * width;  // within the picture's 2^28 pixels
   }
 }
 
@@ -136,7 +144,7 @@ LUMORA_WIDE void SourceOffsetsByAngle(ptrdiff_t* __restrict out, const double* _
 // indexY are row y of the source and of the area index. With ownColumns the
 // columns e are the run's own, whose area row y is known to hold.
 template <bool ownColumns>
-void FetchRun(uint32_t* __restrict out, const int32_t* __restrict angle, const ptrdiff_t* __restrict offsetOf,
+void FetchRun(uint32_t* __restrict out, const int32_t* __restrict angle, const int32_t* __restrict offsetOf,
               int32_t n, int32_t e0, int32_t eStep, const int16_t* __restrict indexY,
               const uint32_t* __restrict srcY, int16_t area) {
   for (int32_t i = 0; i < n; ++i) {
@@ -497,14 +505,24 @@ void TAnimEngine::ColumnRun(const Run& run, int32_t y) {
   // inside 32 bits; anything beyond takes the pixel-by-pixel route.
   if (!(reach < 0x1p30) || !(std::fabs(fa.A) < 0x1p30) || fa.period >= (1u << 29)) return GeneralRun(run, y);
   int32_t* angles = runAngles_.data();
-  ColumnCosIndices(angles, n, xFirst, fa.mirrored ? -1 : 1, fa.F, Height - y / 2.0, Height, Phase[a],
-                   int32_t(fa.period));
-  if (fa.period > 360) WrapAngles(angles, n);
-  // One table of source offsets per area and row, shared by the area's runs in it.
-  ptrdiff_t* offsetOf = offsetOfAngle_[a].data();
+  const int32_t xStep = fa.mirrored ? -1 : 1, period = int32_t(fa.period);
+  const double hy = Height - y / 2.0;
+  // One table of source offsets per area and row, shared by the area's runs in
+  // it: one per angle, and for a period up to 360 its first period three
+  // times over, so the loose remainders index it directly.
+  int32_t* offsetOf = offsetOfAngle_[a].data();
   if (offsetOfAngleFor_[a] != y) {
     SourceOffsetsByAngle(offsetOf, CosTable.data(), fa.A, y, Height - 1, Width);
+    if (period <= 360)
+      for (int32_t k = period; k < 3 * period; k += period)
+        std::copy(offsetOf, offsetOf + std::min(period, 3 * period - k), offsetOf + k);
     offsetOfAngleFor_[a] = y;
+  }
+  if (period <= 360) {
+    ColumnCosIndices<false>(angles, n, xFirst, xStep, fa.F, hy, Height, Phase[a], period);
+  } else {
+    ColumnCosIndices<true>(angles, n, xFirst, xStep, fa.F, hy, Height, Phase[a], period);
+    WrapAngles(angles, n);
   }
 
   // Source columns x - S left of the picture read column 0, right of it

@@ -147,8 +147,8 @@ class TAnimEngine {
   std::vector<uint32_t> rowRuns_;    // runs of row y: runs_[rowRuns_[y] .. rowRuns_[y + 1])
   std::vector<int32_t> runAngles_;  // cosine index of each pixel of one run
   // Where the source row of each cosine index lies, in pixels from the row
-  // offsetOfAngleFor_ says, per area.
-  std::array<std::array<ptrdiff_t, 360>, 8> offsetOfAngle_{};
+  // offsetOfAngleFor_ says, per area (three periods long for a period up to 360).
+  std::array<std::array<int32_t, 3 * 360>, 8> offsetOfAngle_{};
   std::array<int32_t, 8> offsetOfAngleFor_{};
   std::array<FrameArea, 8> frame_{};
 };
