@@ -19,10 +19,13 @@ namespace lumora {
 // ---------------------------------------------------------------------------
 namespace {
 
-// The vectorised pixel loops get an AVX2 variant beside the baseline one, picked
-// once at load time on the machine that runs them.
+// The vectorised pixel loops get AVX-512 and AVX2 variants beside the baseline
+// one, picked once at load time on the machine that runs them. The AVX-512
+// level brings fused multiply-add, which must never merge a product into a
+// sum: every product is rounded on its own, as the arithmetic demands.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define LUMORA_WIDE __attribute__((target_clones("avx2", "default")))
+#pragma GCC optimize("fp-contract=off")
+#define LUMORA_WIDE __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define LUMORA_WIDE
 #endif
