@@ -62,6 +62,15 @@ class PairBlender {
     *here = uint32_t(_mm_cvtsi128_si32(t));
     *next = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(t, 4)));
   }
+  // One pixel with alpha a.
+  void Single(uint32_t* p, uint32_t a) const {
+    const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(*p)), zero_);
+    const __m128i av = _mm_and_si128(_mm_set1_epi16(int16_t(a)), colourLanes_);
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), av);
+    __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(src_, av), _mm_mullo_epi16(d, inv)), _mm_set1_epi16(128));
+    t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    *p = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(t, t)));
+  }
   // The same for two neighbours in one row, pair[0] getting aHere.
   void Adjacent(uint32_t* pair, uint32_t aHere, uint32_t aNext) const {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(pair),
@@ -94,6 +103,7 @@ class PairBlender {
     *next = BlendColour(*next, rgb_, aNext);
   }
   void Adjacent(uint32_t* pair, uint32_t aHere, uint32_t aNext) const { (*this)(pair, pair + 1, aHere, aNext); }
+  void Single(uint32_t* p, uint32_t a) const { *p = BlendColour(*p, rgb_, a); }
 
  private:
   uint32_t rgb_;
@@ -133,6 +143,12 @@ void Walk(Bitmap32& target, int64_t a0, int64_t sa, int64_t b0, int64_t db, int6
     // centre (r stays 0), so only `here` is drawn, with the full alpha. The clip
     // lets p be -1 (its neighbour p + 1 is in view on other lines).
     const int64_t advance = majorStep + qs * minorStep;
+    if (std::min(b0, b0 + db) >= 0) {
+      const PairBlender blend(rgb);
+      uint32_t* px = pixels + index;
+      for (int64_t steps = static_cast<int64_t>(last - first); steps > 0; --steps, px += advance) blend.Single(px, alpha);
+      return;
+    }
     for (int64_t steps = static_cast<int64_t>(last - first); steps > 0; --steps, index += advance, p += qs)
       if (p >= 0) pixels[index] = BlendColour(pixels[index], rgb, alpha);
     return;
