@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -156,18 +157,24 @@ void Walk(Bitmap32& target, int64_t a0, int64_t sa, int64_t b0, int64_t db, int6
   const PairBlender blend(rgb);
   // A steep line whose pixel pairs all lie inside the target (its minor
   // coordinate stays between b0 and b0 + db): a row pointer walks down or up by
-  // the pitch, and r * inv fits 64 bits for such short lines.
+  // the pitch, and r * inv fits 64 bits for such short lines. The row eight
+  // steps ahead is fetched early (a prefetch never faults, even past the end);
+  // the carry is a branch, so the walk runs ahead of the carry arithmetic.
   if (!XMajor && std::min(b0, b0 + db) >= 0 && std::max(b0, b0 + db) + 1 < minorSize && n < (int64_t(1) << 31)) {
     uint32_t* px = pixels + index;
     const int64_t pitch = majorStep + qs;
+    const uintptr_t ahead = uintptr_t(8 * pitch * int64_t(sizeof(uint32_t)));
     for (int64_t steps = static_cast<int64_t>(last - first); steps > 0; --steps) {
+      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(px) + ahead), 1);
       const uint32_t w = static_cast<uint32_t>((uint64_t(r) * inv) >> 56);
       const uint32_t alphaNext = (alpha * w + 128) >> 8;
       blend.Adjacent(px, alpha - alphaNext, alphaNext);
       r += rs;
-      const int64_t carry = r >= n;
-      r -= carry * n;
-      px += pitch + carry;
+      px += pitch;
+      if (r >= n) {
+        r -= n;
+        ++px;
+      }
     }
     return;
   }
