@@ -147,7 +147,11 @@ void Walk(Bitmap32& target, int64_t a0, int64_t sa, int64_t b0, int64_t db, int6
     if (std::min(b0, b0 + db) >= 0) {
       const PairBlender blend(rgb);
       uint32_t* px = pixels + index;
-      for (int64_t steps = static_cast<int64_t>(last - first); steps > 0; --steps, px += advance) blend.Single(px, alpha);
+      const uintptr_t ahead = uintptr_t(8 * advance * int64_t(sizeof(uint32_t)));
+      for (int64_t steps = static_cast<int64_t>(last - first); steps > 0; --steps, px += advance) {
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(px) + ahead), 1);
+        blend.Single(px, alpha);
+      }
       return;
     }
     for (int64_t steps = static_cast<int64_t>(last - first); steps > 0; --steps, index += advance, p += qs)
