@@ -92,8 +92,18 @@ void TRain::DrawDrops() {
     tailAlpha[s - 2] = weather::Alpha(150 - 20 * (5 - s), Opacity);
     headAlpha[s - 2] = weather::Alpha(255 - 20 * (5 - s), Opacity);
   }
-  for (const Drop& d : Drops) {
-    const Streak st = StreakOf(d, slant, length);
+  // Each drop's streak is worked out one drop ahead, and the rows the next drop
+  // starts on (up to 16) are fetched while this one is drawn.
+  const int64_t w = Target->Width(), h = Target->Height();
+  Streak next = StreakOf(Drops[0], slant, length);
+  for (size_t i = 0; i < Drops.size(); ++i) {
+    const Streak st = next;
+    if (i + 1 < Drops.size()) {
+      next = StreakOf(Drops[i + 1], slant, length);
+      if (next.x >= 0 && next.x < w)
+        for (int64_t y = std::max<int64_t>(next.y, 0), end = std::min<int64_t>({next.y + 16, next.y2, h}); y < end; ++y)
+          __builtin_prefetch(Target->Row(static_cast<int32_t>(y)) + next.x, 1);
+    }
     const int32_t s = st.size - 2;
     DrawLineAA(*Target, st.x, st.y, st.xm, st.ym, grey[s], tailAlpha[s]);
     DrawLineAA(*Target, st.xm, st.ym, st.x2, st.y2, grey[s], headAlpha[s]);
