@@ -93,7 +93,7 @@ void TRain::DrawDrops() {
     headAlpha[s - 2] = weather::Alpha(255 - 20 * (5 - s), Opacity);
   }
   // Each drop's streak is worked out one drop ahead, and the rows the next drop
-  // starts on (up to 16) are fetched while this one is drawn.
+  // covers (up to 64, at its upper end's x) are fetched while this one is drawn.
   const int64_t w = Target->Width(), h = Target->Height();
   Streak next = StreakOf(Drops[0], slant, length);
   for (size_t i = 0; i < Drops.size(); ++i) {
@@ -101,7 +101,7 @@ void TRain::DrawDrops() {
     if (i + 1 < Drops.size()) {
       next = StreakOf(Drops[i + 1], slant, length);
       if (next.x >= 0 && next.x < w)
-        for (int64_t y = std::max<int64_t>(next.y, 0), end = std::min<int64_t>({next.y + 16, next.y2, h}); y < end; ++y)
+        for (int64_t y = std::max<int64_t>(next.y, 0), end = std::min<int64_t>({next.y + 64, next.y2, h}); y < end; ++y)
           __builtin_prefetch(Target->Row(static_cast<int32_t>(y)) + next.x, 1);
     }
     const int32_t s = st.size - 2;
