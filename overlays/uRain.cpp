@@ -93,16 +93,23 @@ void TRain::DrawDrops() {
     headAlpha[s - 2] = weather::Alpha(255 - 20 * (5 - s), Opacity);
   }
   // Each drop's streak is worked out one drop ahead, and the rows the next drop
-  // covers (up to 64, at its upper end's x) are fetched while this one is drawn.
+  // covers (up to 64, following its slant) are fetched while this one is drawn.
   const int64_t w = Target->Width(), h = Target->Height();
+  const int64_t step = static_cast<int64_t>(slant * 65536);  // |slant| <= 1, a cosine
   Streak next = StreakOf(Drops[0], slant, length);
   for (size_t i = 0; i < Drops.size(); ++i) {
     const Streak st = next;
     if (i + 1 < Drops.size()) {
       next = StreakOf(Drops[i + 1], slant, length);
-      if (next.x >= 0 && next.x < w)
-        for (int64_t y = std::max<int64_t>(next.y, 0), end = std::min<int64_t>({next.y + 64, next.y2, h}); y < end; ++y)
-          __builtin_prefetch(Target->Row(static_cast<int32_t>(y)) + next.x, 1);
+      const int64_t rows = next.y2 - next.y;
+      if (rows > 0 && std::min(next.x, next.x2) >= 1 && std::max(next.x, next.x2) < w - 1) {
+        // x along the streak in 16.16 fixed point: it moves by slant per row and
+        // stays within a pixel of the ends' columns, so inside the row.
+        const int64_t y0 = std::max<int64_t>(next.y, 0);
+        int64_t x = next.x * 65536 + 32768 + (y0 - next.y) * step;
+        for (int64_t y = y0, end = std::min<int64_t>({next.y + 64, next.y2, h}); y < end; ++y, x += step)
+          __builtin_prefetch(Target->Row(static_cast<int32_t>(y)) + (x >> 16), 1);
+      }
     }
     const int32_t s = st.size - 2;
     DrawLineAA(*Target, st.x, st.y, st.xm, st.ym, grey[s], tailAlpha[s]);
