@@ -1,7 +1,9 @@
 // The blend and the anti-aliased line that rain and the clock draw with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <utility>
@@ -84,6 +86,45 @@ TEST(DrawLineAA, AxisAndDiagonalLinesArePlainAndLeaveOutTheEnd) {
       DrawLineAA(bmp, c.x0, c.y0, c.x1, c.y1, kWhite, alpha);
       EXPECT_EQ(Changed(bmp, kBlack), c.want) << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1;
       for (const auto& [x, y] : c.want) EXPECT_EQ(bmp.At(x, y), BlendColour(kBlack, kWhite, alpha));
+    }
+  }
+}
+
+// Plain lines lying inside the target take their own blending route: under every
+// alpha, over destinations that run through every channel value (and carry a
+// fourth byte that must survive), each pixel must equal BlendColour of what it
+// held, in every direction.
+TEST(DrawLineAA, PlainLinesBlendExactlyAsBlendColour) {
+  constexpr int kSide = 260;
+  Bitmap32 before(kSide, kSide);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x)
+      before.At(x, y) = 0x5A000000u | uint32_t((x + 3 * y) & 255) << 16 | uint32_t((7 * x + y) & 255) << 8 |
+                        uint32_t((x ^ y) & 255);
+  struct Line {
+    int x0, y0, x1, y1;
+  };
+  const Line lines[] = {{1, 5, 258, 5},   {258, 9, 1, 9},   {7, 1, 7, 258},   {11, 258, 11, 1},
+                        {1, 1, 258, 258}, {258, 1, 1, 258}, {2, 257, 257, 2}, {257, 257, 2, 2}};
+  for (uint32_t rgb : {0xFFFFFFu, 0x12C07Fu}) {
+    for (uint32_t alpha = 0; alpha < 256; ++alpha) {
+      for (const Line& l : lines) {
+        Bitmap32 bmp;
+        bmp.Assign(before);
+        DrawLineAA(bmp, l.x0, l.y0, l.x1, l.y1, rgb, alpha);
+        const int dx = (l.x1 > l.x0) - (l.x1 < l.x0), dy = (l.y1 > l.y0) - (l.y1 < l.y0);
+        const int steps = std::max(std::abs(l.x1 - l.x0), std::abs(l.y1 - l.y0));
+        for (int i = 0; i < steps; ++i) {
+          const int x = l.x0 + i * dx, y = l.y0 + i * dy;
+          const uint32_t want = BlendColour(before.At(x, y), rgb, alpha);
+          if (bmp.At(x, y) != want) {
+            ADD_FAILURE() << "line " << l.x0 << "," << l.y0 << " -> " << l.x1 << "," << l.y1 << " alpha " << alpha
+                          << " rgb " << std::hex << rgb << " at " << std::dec << x << "," << y;
+            return;
+          }
+        }
+        EXPECT_EQ(bmp.At(l.x1, l.y1), before.At(l.x1, l.y1));  // the end point is left out
+      }
     }
   }
 }
