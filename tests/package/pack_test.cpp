@@ -7,7 +7,7 @@
 #include "platform/Jpeg.h"
 #include "platform/Png.h"
 #include "tests/package/TestFiles.h"
-#include "tools/pack/Inspect.h"
+#include "tools/pack/PackageReport.h"
 #include "tools/pack/PackWriter.h"
 #include "tools/pack/Scene.h"
 

@@ -12,7 +12,7 @@
 
 #include "package/uProjectExtractor.h"
 #include "platform/Files.h"
-#include "tools/pack/Inspect.h"
+#include "tools/pack/PackageReport.h"
 #include "tools/pack/PackWriter.h"
 #include "tools/pack/Scene.h"
 

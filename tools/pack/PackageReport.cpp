@@ -1,5 +1,5 @@
 // The inspector: container, header and project of a file as JSON.
-#include "tools/pack/Inspect.h"
+#include "tools/pack/PackageReport.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
