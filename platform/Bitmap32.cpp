@@ -46,20 +46,38 @@ void CopyRect(const Bitmap32& src, Bitmap32& dst, int32_t x, int32_t y) {
     std::memcpy(dst.Row(row) + x0, src.Row(row - y) + (x0 - x), bytes);
 }
 
-void StretchNearest(const Bitmap32& src, Bitmap32& dst) {
-  const int32_t sw = src.Width(), sh = src.Height(), dw = dst.Width(), dh = dst.Height();
-  if (sw == 0 || sh == 0 || dw == 0 || dh == 0) return;
-  if (sw == dw && sh == dh) {
-    dst.Assign(src);
+void NearestStretcher::Prepare(int32_t srcW, int32_t dstW) {
+  if (srcW == srcW_ && dstW == dstW_) return;
+  columns_.resize(size_t(std::max(dstW, 0)));
+  for (int32_t x = 0; x < dstW; ++x) columns_[size_t(x)] = int32_t(int64_t(x) * srcW / dstW);
+  srcW_ = srcW;
+  dstW_ = dstW;
+}
+
+void NearestStretcher::Stretch(const Bitmap32& src, const PixelView& dst) {
+  if (src.Empty()) {
+    for (int32_t y = 0; y < dst.Height; ++y) std::memset(dst.Row(y), 0, size_t(dst.Width) * 4);
     return;
   }
-  // Source column of every destination column, computed once per call in 64-bit
-  // so large pictures cannot overflow.
-  for (int32_t y = 0; y < dh; ++y) {
-    const uint32_t* s = src.Row(int32_t(int64_t(y) * sh / dh));
-    uint32_t* d = dst.Row(y);
-    for (int32_t x = 0; x < dw; ++x) d[x] = s[int64_t(x) * sw / dw];
+  Prepare(src.Width(), dst.Width);
+  const int32_t* columns = columns_.data();
+  int32_t lastSy = -1;
+  for (int32_t y = 0; y < dst.Height; ++y) {
+    const int32_t sy = int32_t(int64_t(y) * src.Height() / dst.Height);
+    uint32_t* out = dst.Row(y);
+    if (sy == lastSy) {
+      std::memcpy(out, dst.Row(y - 1), size_t(dst.Width) * 4);
+      continue;
+    }
+    const uint32_t* in = src.Row(sy);
+    for (int32_t x = 0; x < dst.Width; ++x) out[x] = in[columns[x]];
+    lastSy = sy;
   }
+}
+
+void StretchNearest(const Bitmap32& src, Bitmap32& dst) {
+  if (src.Empty() || dst.Empty()) return;
+  NearestStretcher().Stretch(src, PixelView{dst.Data(), dst.Width(), dst.Width(), dst.Height()});
 }
 
 }  // namespace lumora

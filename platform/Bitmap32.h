@@ -48,11 +48,40 @@ class Bitmap32 {
   std::vector<uint32_t> pixels_;
 };
 
+// Pixels owned elsewhere (a window's, or a bitmap's): 32 bits each, rows pitch
+// pixels apart.
+struct PixelView {
+  uint32_t* Pixels = nullptr;
+  int32_t Pitch = 0;  // in pixels
+  int32_t Width = 0;
+  int32_t Height = 0;
+  uint32_t* Row(int32_t y) const { return Pixels + int64_t(y) * Pitch; }
+};
+
+// Nearest-neighbour stretch of the whole of a bitmap over the whole of a view:
+// destination pixel (x, y) takes source pixel (x * sw / dw, y * sh / dh). The
+// source column of each destination column is worked out once per size, so a
+// frame allocates nothing and divides nothing per pixel; a destination row that
+// shows the same source row as the one above is a copy. An empty source gives
+// black.
+class NearestStretcher {
+ public:
+  // Prepares for sources srcW pixels wide on views dstW wide (allocates on change).
+  void Prepare(int32_t srcW, int32_t dstW);
+  void Stretch(const Bitmap32& src, const PixelView& dst);
+
+ private:
+  std::vector<int32_t> columns_;
+  int32_t srcW_ = -1;
+  int32_t dstW_ = -1;
+};
+
 // Copies src opaquely onto dst with its top-left corner at (x, y); the parts that
 // fall outside dst are cut off.
 void CopyRect(const Bitmap32& src, Bitmap32& dst, int32_t x, int32_t y);
 
-// Nearest-neighbour stretch of the whole of src onto the whole of dst.
+// Nearest-neighbour stretch of the whole of src onto the whole of dst (nothing
+// happens when either is empty).
 void StretchNearest(const Bitmap32& src, Bitmap32& dst);
 
 }  // namespace lumora

@@ -26,35 +26,6 @@ void PaintAt(const Bitmap32& src, int32_t x0, int32_t y0, const PixelView& dst) 
   }
 }
 
-void NearestStretcher::Prepare(int32_t srcW, int32_t dstW) {
-  if (srcW == srcW_ && dstW == dstW_) return;
-  columns_.resize(size_t(std::max(dstW, 0)));
-  for (int32_t x = 0; x < dstW; ++x) columns_[size_t(x)] = int32_t(int64_t(x) * srcW / dstW);
-  srcW_ = srcW;
-  dstW_ = dstW;
-}
-
-void NearestStretcher::Stretch(const Bitmap32& src, const PixelView& dst) {
-  if (src.Empty()) {
-    for (int32_t y = 0; y < dst.Height; ++y) std::memset(dst.Row(y), 0, size_t(dst.Width) * 4);
-    return;
-  }
-  Prepare(src.Width(), dst.Width);
-  const int32_t* columns = columns_.data();
-  int32_t lastSy = -1;
-  for (int32_t y = 0; y < dst.Height; ++y) {
-    const int32_t sy = int32_t(int64_t(y) * src.Height() / dst.Height);
-    uint32_t* out = dst.Row(y);
-    if (sy == lastSy) {
-      std::memcpy(out, dst.Row(y - 1), size_t(dst.Width) * 4);
-      continue;
-    }
-    const uint32_t* in = src.Row(sy);
-    for (int32_t x = 0; x < dst.Width; ++x) out[x] = in[columns[x]];
-    lastSy = sy;
-  }
-}
-
 bool MouseExitRule::Move(int32_t X, int32_t Y) {
   if (MovesToIgnore > 0) {
     --MovesToIgnore;

@@ -10,36 +10,10 @@
 
 namespace lumora {
 
-// Window pixels as the presenting side hands them out: 32 bits each, the colour
-// in the low three bytes (blue lowest), rows pitch pixels apart.
-struct PixelView {
-  uint32_t* Pixels = nullptr;
-  int32_t Pitch = 0;  // in pixels
-  int32_t Width = 0;
-  int32_t Height = 0;
-  uint32_t* Row(int32_t y) const { return Pixels + int64_t(y) * Pitch; }
-};
-
 // Copies src pixel for pixel with its top-left corner at (x0, y0) of dst; what
 // falls outside dst is cut off and every pixel of dst that src does not cover
 // becomes black. Writes each pixel of dst once.
 void PaintAt(const Bitmap32& src, int32_t x0, int32_t y0, const PixelView& dst);
-
-// Nearest-neighbour stretch of the whole of a frame over the whole of the window,
-// the same pixels as StretchNearest. The source column of each window column is
-// worked out once per size, so a frame allocates nothing and divides nothing per
-// pixel; a window row that shows the same frame row as the one above is a copy.
-class NearestStretcher {
- public:
-  // Prepares for frames of srcW pixels on windows of dstW (allocates on change).
-  void Prepare(int32_t srcW, int32_t dstW);
-  void Stretch(const Bitmap32& src, const PixelView& dst);
-
- private:
-  std::vector<int32_t> columns_;
-  int32_t srcW_ = -1;
-  int32_t dstW_ = -1;
-};
 
 // Offset of a w-pixel picture centred on a screenW-pixel screen; negative when the
 // picture is larger, so it is cut equally on both sides. Truncates toward zero.
