@@ -29,14 +29,19 @@ inline uint32_t Alpha(int32_t base, int32_t opacity) {
   return static_cast<uint32_t>(Round(static_cast<double>(product) / 100)) & 0xFFu;
 }
 
-// Round(v) for a particle coordinate, held to a range far outside any bitmap so
-// that a runaway position stays off screen instead of overflowing.
-inline int32_t PixelCoord(double v) {
-  constexpr double kLimit = 1 << 30;
-  if (!(v > -kLimit)) return -(1 << 30);  // NaN included
-  if (v > kLimit) return 1 << 30;
-  return static_cast<int32_t>(Round(v));
+// Round(v) held to -limit .. limit (NaN gives -limit), so that a runaway value
+// stays far off screen instead of overflowing.
+inline int64_t RoundHeld(double v, int64_t limit) {
+  if (!(v > -double(limit))) return -limit;
+  if (v > double(limit)) return limit;
+  return Round(v);
 }
+
+// A particle's position as a pixel coordinate.
+inline int32_t PixelCoord(double v) { return static_cast<int32_t>(RoundHeld(v, int64_t(1) << 30)); }
+
+// A line end worked out from a particle's position and length.
+inline int64_t LineCoord(double v) { return RoundHeld(v, int64_t(1) << 40); }
 
 // A particle count as the overlays keep it: 0 .. 1000.
 inline int32_t ClampCount(int32_t n) { return std::clamp<int32_t>(n, 0, 1000); }

@@ -15,15 +15,6 @@ namespace {
 // cos of an angle in degrees, in floating point.
 double CosDegrees(int32_t degrees) { return std::cos(degrees * std::numbers::pi / 180); }
 
-// A line end computed in doubles, rounded half to even and held far outside any
-// bitmap so that an absurd Length cannot overflow.
-int64_t LineCoord(double v) {
-  constexpr double kLimit = double(int64_t(1) << 40);
-  if (!(v > -kLimit)) return -(int64_t(1) << 40);
-  if (v > kLimit) return int64_t(1) << 40;
-  return Round(v);
-}
-
 }  // namespace
 
 void TRain::SetCount(int32_t n) { count_ = weather::ClampCount(n); }
@@ -70,11 +61,11 @@ Streak StreakOf(const TRain::Drop& d, double slant, double length) {
   st.y = weather::PixelCoord(d.Y);
   st.size = std::clamp(d.Size, 2, 4);  // only these sizes have a grey level
   const int64_t k = d.LengthFactor;
-  st.y2 = LineCoord(static_cast<double>(st.size * k) * length + st.y);
-  st.x2 = LineCoord(slant * static_cast<double>(st.y2 - st.y) + st.x);
+  st.y2 = weather::LineCoord(static_cast<double>(st.size * k) * length + st.y);
+  st.x2 = weather::LineCoord(slant * static_cast<double>(st.y2 - st.y) + st.x);
   // The joint at three quarters; 6 x the difference is an integer product.
-  st.xm = LineCoord(st.x + static_cast<double>(6 * (st.x2 - st.x)) / 8);
-  st.ym = LineCoord(st.y + static_cast<double>(6 * (st.y2 - st.y)) / 8);
+  st.xm = weather::LineCoord(st.x + static_cast<double>(6 * (st.x2 - st.x)) / 8);
+  st.ym = weather::LineCoord(st.y + static_cast<double>(6 * (st.y2 - st.y)) / 8);
   return st;
 }
 

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -257,11 +256,9 @@ void HostWindow::Present() {
 
 void HostWindow::DrawStretched(const Bitmap32& src) {
   if (!s_->alive || src.Empty()) return;
-  Bitmap32 scaled(s_->width, s_->height);
-  StretchNearest(src, scaled);
   int32_t pitch = 0, w = 0, h = 0;
   uint32_t* pixels = Lock(pitch, w, h);
-  for (int32_t y = 0; y < h; ++y) std::memcpy(pixels + int64_t(y) * pitch, scaled.Row(y), size_t(w) * 4);
+  NearestStretcher().Stretch(src, PixelView{pixels, pitch, w, h});
   Present();
   XSync(s_->display, False);  // drawn before the process ends
 }
